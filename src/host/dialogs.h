@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vantro::host {
+
+/// Message box styles: buttons and icon.
+namespace BoxStyle {
+inline constexpr int Ok = 0;
+inline constexpr int AbortRetryIgnore = 18;
+inline constexpr int RetryCancel = 21;
+inline constexpr int OkWarning = 48;
+inline constexpr int OkInformation = 64;
+} // namespace BoxStyle
+
+/// The button that closed a message box.
+namespace BoxResult {
+inline constexpr int Ok = 1;
+inline constexpr int Cancel = 2;
+inline constexpr int Abort = 3;
+inline constexpr int Retry = 4;
+inline constexpr int Ignore = 5;
+} // namespace BoxResult
+
+/// Modal boxes: messages, the input box and the folder browser.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    /// Shows a message box and gives the button pressed (a BoxResult).
+    virtual int messageBox(const QString& prompt, int style, const QString& title) = 0;
+
+    /// Shows an input box; gives the edited text, or an empty text when cancelled.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& defaultText) = 0;
+
+    /// Lets the user choose a file-system folder; gives its path, or nothing when cancelled.
+    virtual std::optional<QString> browseForFolder(const QString& title) = 0;
+};
+
+} // namespace vantro::host

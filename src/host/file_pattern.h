@@ -1,0 +1,29 @@
+#pragma once
+
+#include "host/file_system.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vantro::host {
+
+/// A list of ";"-separated wildcards ("*.nes;*.fam"), matched ignoring letter case:
+/// "*" stands for any run of characters, "?" for one character.
+class FilePattern {
+public:
+    explicit FilePattern(const QString& patterns);
+
+    /// True when `name` matches one of the wildcards.
+    bool matches(QStringView name) const;
+
+private:
+    std::vector<QString> m_wildcards; // case-folded
+};
+
+/// The names of the files in `folder` that match `pattern`, in name order ignoring letter case
+/// (names equal but for case in their exact order). Errors as FileSystem::listFiles.
+QStringList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern);
+
+} // namespace vantro::host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vantro::host {
+
+/// Folders and files. Paths and names are texts in which bytes that are not valid UTF-8 are
+/// carried losslessly (see file_names.h).
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    /// The current folder, without a final separator except at the root.
+    virtual QString currentFolder() = 0;
+
+    /// Makes the drive named by `path` current; nothing to do where there are no drives.
+    virtual void changeDrive(const QString& path) = 0;
+
+    /// Makes `folder` current. Throws error 76 when it does not exist.
+    virtual void changeFolder(const QString& folder) = 0;
+
+    /// Names (no folder part) of the files in `folder` that are neither folders nor hidden,
+    /// in no particular order. Throws error 76 when the folder does not exist and another
+    /// error (70 for permission denied) when it cannot be read.
+    virtual QStringList listFiles(const QString& folder) = 0;
+
+    /// True when `path` names an existing file or folder.
+    virtual bool exists(const QString& path) = 0;
+
+    /// A stamp that changes when the folder's list of names changes; -1 when it is missing.
+    virtual qint64 folderStamp(const QString& folder) = 0;
+
+    /// The whole content of a file. Throws error 53 when it does not exist, 76 when its folder
+    /// does not exist, others (70, 75) when it cannot be read.
+    virtual QByteArray readFile(const QString& path) = 0;
+
+    /// Replaces the file's content at once (a partly written file is never left behind).
+    /// Throws RuntimeError with the operating system's reason when it cannot be written.
+    virtual void writeFile(const QString& path, const QByteArray& content) = 0;
+};
+
+} // namespace vantro::host

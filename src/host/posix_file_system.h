@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/file_system.h"
+
+namespace vantro::host {
+
+/// The operating system's folders and files. On Linux it works on the exact bytes of every
+/// name (see file_names.h), so names that are not valid UTF-8 are listed and opened as they are.
+class PosixFileSystem final : public FileSystem {
+public:
+    QString currentFolder() override;
+    void changeDrive(const QString& path) override;
+    void changeFolder(const QString& folder) override;
+    QStringList listFiles(const QString& folder) override;
+    bool exists(const QString& path) override;
+    qint64 folderStamp(const QString& folder) override;
+    QByteArray readFile(const QString& path) override;
+    void writeFile(const QString& path, const QByteArray& content) override;
+};
+
+} // namespace vantro::host

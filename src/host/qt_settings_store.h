@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/settings_store.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace vantro::host {
+
+/// The settings store kept by QSettings in INI form at one file.
+/// Keys are escaped so that any file name round-trips exactly: "%", "\" and "/" (which QSettings
+/// would read as group separators) and undecodable bytes become %XX.
+class QtSettingsStore final : public SettingsStore {
+public:
+    /// A store at `filePath`.
+    explicit QtSettingsStore(const QString& filePath);
+    ~QtSettingsStore() override;
+
+    /// The user's store: Vantro/Vantro.conf in the user's configuration folder.
+    static QString defaultFilePath();
+
+    void checkReadable() override;
+    QString read(const QString& section, const QString& key, const QString& fallback) override;
+    void write(const QString& section, const QString& key, const QString& value) override;
+    void commit() override;
+    QString location() const override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+/// The key as it is handed to QSettings (see QtSettingsStore).
+QString EscapeStoreKey(QStringView key);
+
+/// The inverse of EscapeStoreKey.
+QString UnescapeStoreKey(QStringView escaped);
+
+} // namespace vantro::host
