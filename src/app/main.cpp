@@ -1,0 +1,29 @@
+// Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/main_window.h"
+#include "app/qt_dialogs.h"
+#include "app/startup.h"
+#include "host/app_identity.h"
+#include "host/native_processes.h"
+#include "host/posix_file_system.h"
+#include "host/qt_settings_store.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(vantro::AppTitle);
+    QApplication::setApplicationVersion(vantro::VersionText());
+    QApplication::setDesktopFileName(QStringLiteral("vantro"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantro/vantro.svg")));
+
+    vantro::host::QtSettingsStore store(vantro::host::QtSettingsStore::defaultFilePath());
+    vantro::host::PosixFileSystem files;
+    vantro::host::NativeProcesses processes;
+    vantro::QtDialogs dialogs;
+    vantro::host::Host host{store, files, processes, dialogs};
+
+    auto state = std::make_unique<vantro::ProgramState>();
+    const auto window = vantro::Main(*state, host);
+    return QApplication::exec();
+}

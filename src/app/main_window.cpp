@@ -1,0 +1,358 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/main_window_layout.h"
+#include "app/settings_dialog.h"
+#include "app/twips.h"
+#include "common/steps.h"
+#include "common/text.h"
+#include "host/app_identity.h"
+#include "host/error_boxes.h"
+#include "launcher/launch_rom.h"
+#include "titles/edit_title.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace vantro {
+
+namespace {
+
+template <typename W> W* named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QRect toTwips(const QRect& pixels) {
+    return {ToTwips(pixels.x()), ToTwips(pixels.y()), ToTwips(pixels.width()),
+            ToTwips(pixels.height())};
+}
+
+QRect toPixels(const QRect& twips) {
+    return PixelRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+} // namespace
+
+struct frmVantro::SnapshotSupport {};
+
+frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_host(host) {
+    setObjectName(QStringLiteral("frmVantro"));
+    setWindowTitle(AppTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/vantro/vantro.svg")));
+    setGeometry(PixelRect(60, 630, 6660, 4575));
+    buildControls();
+    buildMenus();
+    buildStatusBar();
+    connectEvents();
+    SetupSequence();
+}
+
+frmVantro::~frmVantro() = default;
+
+void frmVantro::buildControls() {
+    auto* central = named(new QWidget(this), QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+
+    flbRomFiles = named(new FileListBox(m_host.files, central), QStringLiteral("flbRomFiles"));
+    flbRomFiles->setGeometry(PixelRect(120, 120, 2415, 3405));
+    flbRomFiles->setAccessibleName(QStringLiteral("ROM files"));
+
+    lstRomFiles = named(new SortedListBox(central), QStringLiteral("lstRomFiles"));
+    lstRomFiles->setGeometry(PixelRect(2760, 240, 2055, 2205));
+    lstRomFiles->setAccessibleName(QStringLiteral("ROM titles"));
+
+    imgSnapshot = named(new PictureView(central), QStringLiteral("imgSnapshot"));
+    imgSnapshot->setGeometry(PixelRect(2640, 120, 3900, 3420));
+    imgSnapshot->setAccessibleName(QStringLiteral("Snapshot"));
+    imgSnapshot->setToolTip(
+        QStringLiteral("Left click: next snapshot. Right click: previous snapshot."));
+
+    cmdLaunch = named(new QPushButton(QStringLiteral("&Launch"), central),
+                      QStringLiteral("cmdLaunch"));
+    cmdLaunch->setGeometry(PixelRect(120, 3720, 1095, 375));
+    cmdLaunch->setToolTip(QStringLiteral("Launch Selected ROM"));
+    cmdLaunch->setAccessibleName(QStringLiteral("Launch"));
+
+    setTabOrder(flbRomFiles, lstRomFiles);
+    setTabOrder(lstRomFiles, cmdLaunch);
+}
+
+void frmVantro::buildMenus() {
+    mnuOptions = named(menuBar()->addMenu(QStringLiteral("&Options")), QStringLiteral("mnuOptions"));
+    mnuOptionsVantroSettings = named(mnuOptions->addAction(QStringLiteral("&Vantro Settings")),
+                                     QStringLiteral("mnuOptionsVantroSettings"));
+    mnuOptionsBar1 = named(mnuOptions->addSeparator(), QStringLiteral("mnuOptionsBar1"));
+    mnuOptionsShowStatusBar = named(mnuOptions->addAction(QStringLiteral("&Show Status Bar")),
+                                    QStringLiteral("mnuOptionsShowStatusBar"));
+    mnuOptionsShowStatusBar->setCheckable(true);
+    mnuOptionsShowStatusBar->setChecked(true);
+
+    mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
+    mnuHelpAbout = named(mnuHelp->addAction(QStringLiteral("&About")),
+                         QStringLiteral("mnuHelpAbout"));
+}
+
+void frmVantro::buildStatusBar() {
+    stbStatusBar = named(statusBar(), QStringLiteral("stbStatusBar"));
+    const struct {
+        const char16_t* key;
+        const char16_t* text;
+        const char16_t* toolTip;
+        int stretch;
+    } panels[] = {
+        {u"pRomCount", u"ROM Count:", u"The current number of ROMs listed", 0},
+        {u"pEmuExe", u"nesticle.exe", u"The emulator used to launch the listed ROMs", 0},
+        {u"pEmuParams", u"-f 2 -a", u"The parameters used when launching the emulator", 1},
+    };
+    for (const auto& p : panels) {
+        auto* label = named(new QLabel(QString::fromUtf16(p.text), stbStatusBar),
+                            QString::fromUtf16(p.key));
+        label->setToolTip(QString::fromUtf16(p.toolTip));
+        label->setAccessibleName(QString::fromUtf16(p.toolTip));
+        label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(ToPixels(1500));
+        stbStatusBar->addWidget(label, p.stretch);
+    }
+}
+
+void frmVantro::connectEvents() {
+    connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
+    connect(flbRomFiles, &QListView::doubleClicked, this, &frmVantro::LaunchCommand);
+    connect(flbRomFiles, &FileListBox::keyPressed, this, &frmVantro::onFileListKey);
+    connect(lstRomFiles, &QListView::doubleClicked, this, &frmVantro::LaunchCommand);
+    connect(lstRomFiles, &SortedListBox::keyReleased, this, &frmVantro::onTitleListKey);
+    connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
+    connect(mnuOptionsShowStatusBar, &QAction::triggered, this, [this](bool checked) {
+        // The command itself flips the tick; undo the toolkit's own flip first.
+        mnuOptionsShowStatusBar->setChecked(!checked);
+        StatusBarCommand();
+    });
+}
+
+QLabel* frmVantro::panel(const QString& key) const {
+    return stbStatusBar->findChild<QLabel*>(key, Qt::FindDirectChildrenOnly);
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+void frmVantro::SetupSequence() {
+    AppSettings& s = m_state.settings;
+    const std::vector<Step> steps = {
+        [&] { setOuterLeft(s.FormLeft); },
+        [&] { setOuterTop(s.FormTop); },
+        [&] { setOuterWidth(s.FormWidth); },
+        [&] { setOuterHeight(s.FormHeight); },
+        [&] { flbRomFiles->setPattern(s.FilePattern); },
+        [&] { flbRomFiles->setFolder(s.RomFolder); },
+        [&] {
+            panel(QStringLiteral("pRomCount"))
+                ->setText(QStringLiteral("File Count: ") + QString::number(flbRomFiles->count()));
+        },
+        [&] { panel(QStringLiteral("pEmuExe"))->setText(FileNamePart(s.EmuExe)); },
+        [&] { panel(QStringLiteral("pEmuParams"))->setText(s.EmuParams); },
+        [&] { mnuOptionsShowStatusBar->setChecked(s.ShowStatusBar); },
+        [&] { stbStatusBar->setVisible(s.ShowStatusBar); },
+        [&] {
+            if (s.UseCustomListBox) {
+                ReloadTitles();
+                lstRomFiles->setVisible(true);
+                flbRomFiles->setVisible(false);
+            } else {
+                flbRomFiles->setVisible(true);
+                lstRomFiles->setVisible(false);
+            }
+        },
+    };
+    const auto handler = [this](const RuntimeError& error, int) {
+        if (error.number() == ErrorNumber::PathNotFound) {
+            switch (m_host.dialogs.messageBox(
+                QStringLiteral("The file path defined can not be found! If you are storing your "
+                               "ROMs on removable media insert it into the drive and press "
+                               "Retry."),
+                host::BoxStyle::AbortRetryIgnore, QStringLiteral("Path Not Found"))) {
+            case host::BoxResult::Abort:
+                return Recovery::End;
+            case host::BoxResult::Retry:
+                return Recovery::Retry;
+            default:
+                return Recovery::Next;
+            }
+        }
+        return host::ShowUnexpectedError(m_host.dialogs, error) == host::BoxResult::Retry
+                   ? Recovery::Retry
+                   : Recovery::End;
+    };
+    RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
+    ApplyLayout();
+}
+
+// ---- Geometry -------------------------------------------------------------------------------
+
+QRect frmVantro::outerGeometryTwips() const {
+    return toTwips(frameGeometry());
+}
+
+void frmVantro::setOuterGeometryTwips(const QRect& twips) {
+    setOuterLeft(twips.left());
+    setOuterTop(twips.top());
+    setOuterWidth(twips.width());
+    setOuterHeight(twips.height());
+}
+
+void frmVantro::setOuterLeft(int twips) {
+    if (isMinimized() || isMaximized())
+        showNormal(); // such a window cannot be placed; put it back to normal first
+    move(ToPixels(twips), frameGeometry().y());
+}
+
+void frmVantro::setOuterTop(int twips) {
+    if (isMinimized() || isMaximized())
+        showNormal();
+    move(frameGeometry().x(), ToPixels(twips));
+}
+
+void frmVantro::setOuterWidth(int twips) {
+    if (isMinimized() || isMaximized())
+        showNormal();
+    const int frame = frameGeometry().width() - width();
+    resize(std::max(0, ToPixels(twips) - frame), height());
+}
+
+void frmVantro::setOuterHeight(int twips) {
+    if (isMinimized() || isMaximized())
+        showNormal();
+    const int frame = frameGeometry().height() - height();
+    resize(width(), std::max(0, ToPixels(twips) - frame));
+}
+
+int frmVantro::statusBarHeightTwips() const {
+    return ToTwips(stbStatusBar->isVisible() ? stbStatusBar->height()
+                                             : stbStatusBar->sizeHint().height());
+}
+
+void frmVantro::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ApplyLayout();
+}
+
+void frmVantro::ApplyLayout() {
+    LayoutInput in;
+    in.innerWidth = ToTwips(width());
+    in.outerHeight = ToTwips(frameGeometry().height());
+    in.snapshot = toTwips(imgSnapshot->geometry());
+    in.launchButton = toTwips(cmdLaunch->geometry());
+    in.fileList = toTwips(flbRomFiles->geometry());
+    in.statusBarShown = mnuOptionsShowStatusBar->isChecked();
+    in.statusBarHeight = statusBarHeightTwips();
+    const LayoutResult out = ComputeLayout(in);
+    imgSnapshot->setGeometry(toPixels(out.snapshot));
+    cmdLaunch->setGeometry(toPixels(out.launchButton));
+    flbRomFiles->setGeometry(toPixels(out.fileList));
+    flbRomFiles->setFocus();
+    if (m_state.settings.UseCustomListBox) {
+        lstRomFiles->setGeometry(flbRomFiles->geometry());
+        lstRomFiles->setFocus();
+    }
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void frmVantro::StatusBarCommand() {
+    if (isMaximized())
+        showNormal();
+    const int barHeight = ToPixels(statusBarHeightTwips());
+    const bool show = !mnuOptionsShowStatusBar->isChecked();
+    mnuOptionsShowStatusBar->setChecked(show);
+    stbStatusBar->setVisible(show);
+    resize(width(), std::max(0, height() + (show ? barHeight : -barHeight)));
+    m_state.settings.ShowStatusBar = show;
+}
+
+void frmVantro::LaunchCommand() {
+    bool launched = false;
+    AppSettings& s = m_state.settings;
+    if (!s.UseCustomListBox) {
+        QString fileName = flbRomFiles->itemText(flbRomFiles->chosenIndex());
+        QString folder = flbRomFiles->folder();
+        launched = LaunchRom(fileName, folder, s, m_host);
+    } else {
+        const QString title = lstRomFiles->itemText(lstRomFiles->chosenIndex());
+        const int index = CustomCaptions_SearchIndex(m_state.captions, u"title", title);
+        if (index != -1)
+            launched = LaunchRom(m_state.captions[index].FileName, s.RomFolder, s, m_host);
+    }
+    if (!launched)
+        m_host.dialogs.messageBox(QStringLiteral("Please select a file before launching!"),
+                                  host::BoxStyle::Ok, AppTitle);
+}
+
+void frmVantro::onFileListKey(int key) {
+    if (isEnterKey(key))
+        LaunchCommand();
+    else if (key == Qt::Key_F5)
+        flbRomFiles->refresh();
+}
+
+// ---- Title view -----------------------------------------------------------------------------
+
+void frmVantro::ReloadTitles() {
+    flbRomFiles->refresh();
+    LoadCustomCaptions(m_state.captions, flbRomFiles->items(), m_host);
+    CustomCaptions_TagDuplicates(m_state.captions);
+    FillTitleList();
+}
+
+void frmVantro::FillTitleList() {
+    lstRomFiles->setTexts(TitleListItems(m_state.captions));
+}
+
+void frmVantro::EditTitle() {
+    const int chosen = lstRomFiles->chosenIndex();
+    const std::optional<QString> title =
+        chosen < 0 ? std::nullopt : std::optional<QString>(lstRomFiles->itemText(chosen));
+    if (const auto newTitle = vantro::EditTitle(m_state.captions, title, m_host))
+        lstRomFiles->setItemText(chosen, *newTitle);
+}
+
+void frmVantro::onTitleListKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (isEnterKey(key))
+        LaunchCommand();
+    if (key == Qt::Key_F5)
+        FillTitleList();
+    if (key == Qt::Key_F2 || (isEnterKey(key) && modifiers == Qt::ShiftModifier))
+        EditTitle();
+}
+
+// ---- Dialogs and shutdown -------------------------------------------------------------------
+
+void frmVantro::openSettings() {
+    {
+        frmSettings dialog(m_state.settings, m_state.startFolder, m_host, this);
+        dialog.exec();
+    }
+    SetupSequence();
+}
+
+void frmVantro::openAbout() {
+    frmAbout dialog(this);
+    dialog.exec();
+}
+
+void frmVantro::closeEvent(QCloseEvent* event) {
+    Shutdown(m_state, m_host, *this);
+    event->accept();
+}
+
+} // namespace vantro

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/file_list_box.h"
+#include "app/picture_view.h"
+#include "app/sorted_list_box.h"
+#include "app/startup.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+namespace vantro {
+
+/// The main window: the ROM folder in one of two views (file names or titles), the chosen ROM's
+/// snapshot, the Launch button, the menus and the status bar. Closing it runs the shutdown.
+class frmVantro final : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window and runs its set-up sequence; the window is not shown yet.
+    frmVantro(ProgramState& state, host::Host& host, QWidget* parent = nullptr);
+    ~frmVantro() override;
+
+    /// Places the window from the settings, lists the ROM folder, fills the status bar and
+    /// chooses the view. A failed step gives a box whose answer retries it, skips it or ends
+    /// the program.
+    void SetupSequence();
+    /// Starts the emulator on the chosen ROM of the view in use, or says to choose one.
+    void LaunchCommand();
+    /// Shows or hides the status bar, changing the window's height by the bar's height.
+    void StatusBarCommand();
+    /// Places the picture, the Launch button and the lists for the window's size.
+    void ApplyLayout();
+
+    /// Lists the ROM folder again and rebuilds the titles and the title list from it.
+    void ReloadTitles();
+    /// Fills the title list from the title table; the list sorts the titles.
+    void FillTitleList();
+    /// Asks for a new title for the chosen title.
+    void EditTitle();
+
+    /// The window's outer geometry (frame included) in twips.
+    QRect outerGeometryTwips() const;
+    /// Places the window by its outer geometry in twips.
+    void setOuterGeometryTwips(const QRect& twips);
+
+    /// The status bar panel with `key` (pRomCount, pEmuExe, pEmuParams).
+    QLabel* panel(const QString& key) const;
+
+    /// The snapshot counter that clicks on the picture step.
+    std::int16_t SnapshotNumber = 0;
+
+    FileListBox* flbRomFiles = nullptr;
+    SortedListBox* lstRomFiles = nullptr;
+    PictureView* imgSnapshot = nullptr;
+    QPushButton* cmdLaunch = nullptr;
+    QStatusBar* stbStatusBar = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuOptionsVantroSettings = nullptr;
+    QAction* mnuOptionsBar1 = nullptr;
+    QAction* mnuOptionsShowStatusBar = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildStatusBar();
+    void connectEvents();
+    void openSettings();
+    void openAbout();
+    void onFileListKey(int key);
+    void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
+    void setOuterLeft(int twips);
+    void setOuterTop(int twips);
+    void setOuterWidth(int twips);
+    void setOuterHeight(int twips);
+    int statusBarHeightTwips() const;
+
+    ProgramState& m_state;
+    host::Host& m_host;
+    struct SnapshotSupport;
+    std::unique_ptr<SnapshotSupport> m_snapshots;
+};
+
+} // namespace vantro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+
+namespace vantro {
+
+/// What the main window's layout rule reads, in twips.
+struct LayoutInput {
+    int innerWidth = 0;      ///< the window's inner (client) width
+    int outerHeight = 0;     ///< the window's outer height, frame included
+    QRect snapshot;          ///< the picture box as it is
+    QRect launchButton;      ///< the Launch button as it is
+    QRect fileList;          ///< the file list as it is
+    bool statusBarShown = false;
+    int statusBarHeight = 0;
+};
+
+/// Where the layout rule puts the picture box, the Launch button and the lists, in twips.
+/// A placement that would give a negative size leaves that control where it was.
+struct LayoutResult {
+    QRect snapshot;
+    QRect launchButton;
+    QRect fileList; ///< also the place of the title list
+};
+
+/// The main window's layout rule: the picture keeps its size 100 twips from the right edge,
+/// the Launch button sits at the bottom left (above the status bar when it is shown), and the
+/// list fills the space to the left of the picture and above the button.
+LayoutResult ComputeLayout(const LayoutInput& in);
+
+} // namespace vantro

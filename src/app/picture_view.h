@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QPixmap>
+
+namespace vantro {
+
+/// A picture stretched to the box's size, with a single border. Reports mouse button releases.
+class PictureView : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    /// Shows the picture in the file at `path` (BMP, GIF, JPEG or PNG, found by content).
+    /// Throws error 53 when the file is missing, 76 when its folder is, and 481 when it is not a
+    /// readable picture; the picture on screen is then unchanged.
+    void loadPictureFile(const QString& path);
+    /// Shows no picture.
+    void clear();
+    bool hasPicture() const { return !m_image.isNull(); }
+    const QImage& image() const { return m_image; }
+
+signals:
+    /// A mouse button was released over the picture (1 left, 2 right, 4 middle).
+    void mouseUp(int button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_image;
+    QPixmap m_scaled; // the picture at the box's current size
+};
+
+/// Reads a picture file; throws as PictureView::loadPictureFile. Pictures far larger than
+/// `fitInto` are decoded at a reduced size so that a huge file cannot exhaust memory.
+QImage ReadPictureFile(const QString& path, QSize fitInto);
+
+} // namespace vantro

@@ -1,0 +1,181 @@
+#include "app/settings_dialog.h"
+
+#include "app/dialog_frame.h"
+#include "app/twips.h"
+#include "common/text.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vantro {
+
+namespace {
+
+/// The title of the folder browser that the three "..." buttons open.
+const QString FolderBrowserTitle = QStringLiteral("Please select a folder:");
+
+/// A label at (left, top) in twips that takes the size of its text.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(ToPixels(left), ToPixels(top));
+    label->adjustSize();
+    return label;
+}
+
+/// A text box at the given place and size in twips, named `name` for people using a screen
+/// reader (its text is a value, not a name) and tied to its label.
+QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label,
+                       const QString& accessibleName, QRect twips) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(PixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    box->setAccessibleName(accessibleName);
+    label->setBuddy(box);
+    return box;
+}
+
+/// A read-only folder box whose tooltip always shows its whole text, which is often longer than
+/// the box.
+QLineEdit* makeFolderBox(QWidget* parent, const QString& name, QLabel* label,
+                         const QString& accessibleName, int top) {
+    QLineEdit* box = makeTextBox(parent, name, label, accessibleName, {1560, top, 2175, 285});
+    box->setReadOnly(true);
+    QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
+    return box;
+}
+
+template <typename Button>
+Button* makeButton(QWidget* parent, const QString& name, const QString& text, QRect twips) {
+    auto* button = new Button(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(PixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return button;
+}
+
+} // namespace
+
+frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host::Host& host,
+                         QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_startFolder(startFolder), m_host(host) {
+    setObjectName(QStringLiteral("frmSettings"));
+    MakeFixedDialog(*this, QStringLiteral("Settings"), 4380, 5250);
+
+    // The controls are made top to bottom, so the Tab key also goes top to bottom.
+    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Launch Using:"), 240, 240);
+    txtEmuExe = makeTextBox(this, QStringLiteral("txtEmuExe"), Label1,
+                            QStringLiteral("Emulator program"), {1320, 240, 2775, 285});
+    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Parameters:"), 240, 600);
+    txtEmuParams = makeTextBox(this, QStringLiteral("txtEmuParams"), Label2,
+                               QStringLiteral("Emulator parameters"), {1320, 600, 2775, 285});
+    Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("File Pattern:"), 240, 960);
+    txtFilePattern = makeTextBox(this, QStringLiteral("txtFilePattern"), Label5,
+                                 QStringLiteral("File pattern"), {1320, 960, 2775, 285});
+    txtFilePattern->setToolTip(
+        QStringLiteral("Do Not modify this unless your ROMs do not use the standard extensions!"));
+
+    optFilenamePlace[0] =
+        makeButton<QRadioButton>(this, QStringLiteral("optFilenamePlace0"),
+                                 QStringLiteral("Place filename before parameters."),
+                                 {240, 1560, 3495, 255});
+    optFilenamePlace[1] =
+        makeButton<QRadioButton>(this, QStringLiteral("optFilenamePlace1"),
+                                 QStringLiteral("Place filename after parameters."),
+                                 {240, 1920, 3495, 255});
+    optFilenamePlace[0]->setChecked(true); // as designed; the set-up may choose the other
+
+    // The three folder rows: label, read-only box, "..." button.
+    struct FolderRow {
+        QLabel*& label;
+        const char16_t* labelName;
+        const char16_t* caption;
+        QLineEdit*& box;
+        const char16_t* boxName;
+        const char16_t* what; // the folder, for screen readers
+    };
+    const FolderRow rows[] = {
+        {Label3, u"Label3", u"File Folder:", txtRomFolder, u"txtRomFolder", u"ROM folder"},
+        {Label4, u"Label4", u"Snapshot Folder:", txtSnapshotFolder, u"txtSnapshotFolder",
+         u"snapshot folder"},
+        {Label6, u"Label6", u"Startup Folder:", txtStartupFolder, u"txtStartupFolder",
+         u"startup folder"},
+    };
+    for (int index = 0; index < 3; ++index) {
+        const FolderRow& row = rows[index];
+        const int top = 2520 + 360 * index;
+        const QString what = QString::fromUtf16(row.what);
+        row.label = makeLabel(this, QString::fromUtf16(row.labelName),
+                              QString::fromUtf16(row.caption), 240, top);
+        row.box = makeFolderBox(this, QString::fromUtf16(row.boxName), row.label,
+                                what.left(1).toUpper() + what.mid(1), top);
+        QPushButton* choose = makeButton<QPushButton>(
+            this, QStringLiteral("cmdChooseFolder%1").arg(index), QStringLiteral("..."),
+            {3840, top, 285, 285});
+        choose->setAccessibleName(QStringLiteral("Choose the %1").arg(what));
+        choose->setToolTip(choose->accessibleName());
+        connect(choose, &QPushButton::clicked, this, [this, index] { cmdChooseFolder_Click(index); });
+        cmdChooseFolder[static_cast<std::size_t>(index)] = choose;
+    }
+
+    chkSaveToFile = makeButton<QCheckBox>(this, QStringLiteral("chkSaveToFile"),
+                                          QStringLiteral("Save settings to a file (vantro.ini)"),
+                                          {240, 3840, 3015, 255});
+    chkSaveToFile->setToolTip(
+        QStringLiteral("Check this only if you will be using Vantro for multiple emulators."));
+    UseCustomListBox = makeButton<QCheckBox>(this, QStringLiteral("UseCustomListBox"),
+                                             QStringLiteral("Use Custom ListBox"),
+                                             {240, 4200, 3015, 255});
+    UseCustomListBox->setToolTip(
+        QStringLiteral("Check this if the emulator doesn't have internal ZIP support."));
+
+    cmdCancel = makeButton<QPushButton>(this, QStringLiteral("cmdCancel"),
+                                        QStringLiteral("&Cancel"), {1680, 4680, 1095, 375});
+    cmdSave = makeButton<QPushButton>(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"),
+                                      {3000, 4680, 1095, 375});
+    cmdSave->setDefault(true); // Enter in any box saves; Escape rejects through QDialog
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
+
+    // Set-up: the record's values into the controls.
+    txtEmuExe->setText(settings.EmuExe);
+    txtEmuParams->setText(settings.EmuParams);
+    txtFilePattern->setText(settings.FilePattern);
+    txtRomFolder->setText(settings.RomFolder);
+    txtSnapshotFolder->setText(settings.SnapshotFolder);
+    txtStartupFolder->setText(settings.StartupFolder);
+    chkSaveToFile->setChecked(settings.SaveToFile);
+    UseCustomListBox->setChecked(settings.UseCustomListBox);
+    if (settings.RomFilenamePos == 0 || settings.RomFilenamePos == 1)
+        optFilenamePlace[static_cast<std::size_t>(settings.RomFilenamePos)]->setChecked(true);
+}
+
+void frmSettings::cmdChooseFolder_Click(int index) {
+    const std::optional<QString> chosen = m_host.dialogs.browseForFolder(FolderBrowserTitle);
+    if (!chosen)
+        return;
+    const QString path = StripNull(*chosen);
+    if (path.isEmpty())
+        return; // the choice has no file-system path
+    QLineEdit* const boxes[] = {txtRomFolder, txtSnapshotFolder, txtStartupFolder};
+    // Always one separator appended: the root "/" gives "//", as the program always did.
+    boxes[index]->setText(path + PathSeparator);
+}
+
+void frmSettings::cmdSave_Click() {
+    m_settings.EmuExe = TrimSpaces(txtEmuExe->text());
+    m_settings.EmuParams = TrimSpaces(txtEmuParams->text());
+    m_settings.FilePattern = TrimSpaces(txtFilePattern->text());
+    m_settings.RomFolder = txtRomFolder->text();
+    m_settings.SnapshotFolder = txtSnapshotFolder->text();
+    m_settings.StartupFolder = txtStartupFolder->text();
+    m_settings.SaveToFile = chkSaveToFile->isChecked();
+    m_settings.UseCustomListBox = UseCustomListBox->isChecked();
+    m_settings.RomFilenamePos = optFilenamePlace[0]->isChecked() ? 0 : 1;
+    SaveSettings(m_settings, m_startFolder, m_host);
+    accept();
+}
+
+} // namespace vantro

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+
+namespace vantro {
+
+/// The texts of a SortedListBox. Added texts go to their place in order ignoring letter case;
+/// a text replaced in place keeps its place until the list is filled again.
+class SortedTextModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void clear();
+    /// Adds every text of `texts` in order at once.
+    void setTexts(const QStringList& texts);
+    int add(const QString& text);
+    void replace(int row, const QString& text);
+    const QStringList& texts() const { return m_texts; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QStringList m_texts;
+};
+
+/// A list box sorted by text ignoring letter case. It reports key releases only for keys that
+/// were also pressed while it had the focus, so a key released after a box closes is not acted on.
+class SortedListBox final : public QListView {
+    Q_OBJECT
+public:
+    explicit SortedListBox(QWidget* parent = nullptr);
+
+    void clear() { m_model.clear(); }
+    void setTexts(const QStringList& texts) { m_model.setTexts(texts); }
+    void addItem(const QString& text) { m_model.add(text); }
+    int count() const { return static_cast<int>(m_model.texts().size()); }
+    /// The text of item `index`; empty for -1 or out of range.
+    QString itemText(int index) const;
+    /// Replaces the text of item `index` where it stands.
+    void setItemText(int index, const QString& text) { m_model.replace(index, text); }
+    /// The chosen item, or -1.
+    int chosenIndex() const;
+    void setChosenIndex(int index);
+
+signals:
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    /// The chosen item changed, by mouse or keys.
+    void chosen();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    SortedTextModel m_model;
+    QList<int> m_pressedKeys;
+};
+
+} // namespace vantro

@@ -1,0 +1,155 @@
+// The configuration file: its exact text, the reader's rules and its failures.
+#include "settings/config_file.h"
+#include "support/fake_host.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace vantro;
+using vantro::testing::FakeHost;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(VANTRO_FIXTURES "/config/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+AppSettings writtenSample() {
+    AppSettings s = AppSettings::Defaults();
+    s.EmuExe = QStringLiteral("/opt/My Emus/emu");
+    s.EmuParams = QStringLiteral("-F 2 --full");
+    s.FilePattern = QStringLiteral("*.nes;*.fam;*.unf");
+    s.RomFilenamePos = 1;
+    s.RomFolder = QStringLiteral("/home/ann/ROMs/");
+    s.ShowStatusBar = false;
+    s.SnapshotFolder = QStringLiteral("/home/ann/Snaps/");
+    s.StartupFolder = QStringLiteral("/tmp/");
+    s.UseCustomListBox = true;
+    s.FormLeft = -300;
+    s.FormTop = 45;
+    s.FormWidth = 9000;
+    s.FormHeight = 6015;
+    return s;
+}
+
+} // namespace
+
+TEST(ConfigFileText, MatchesTheFileByteForByte) {
+    EXPECT_EQ(ConfigFileText(writtenSample()), fixture("written.ini"));
+}
+
+TEST(ConfigFileText, ReadsBackEveryFieldButSaveToFile) {
+    AppSettings written = writtenSample();
+    written.SaveToFile = true;
+    AppSettings read = AppSettings::Defaults();
+    ApplyConfigText(ConfigFileText(written), read);
+    EXPECT_FALSE(read.SaveToFile);
+    read.SaveToFile = true;
+    EXPECT_EQ(read, written);
+}
+
+TEST(ConfigReader, RulesForLines) {
+    const AppSettings base = AppSettings::Defaults();
+    const struct {
+        const char* name;
+        QByteArray text;
+        std::function<void(AppSettings&)> expect; // applied to the defaults
+    } cases[] = {
+        {"comments, blank lines and lines starting with a space are ignored",
+         "; comment\r\n\r\n -EmuExe /x\r\nEmuExe /y\r\n", [](AppSettings&) {}},
+        {"keys in any letter case", "-eMUeXE /e\r\n-ROMFILENAMEPOS 1\r\n",
+         [](AppSettings& s) {
+             s.EmuExe = QStringLiteral("/e");
+             s.RomFilenamePos = 1;
+         }},
+        {"any amount of space between key and value", "-EmuParams      -a   -b   \r\n",
+         [](AppSettings& s) { s.EmuParams = QStringLiteral("-a   -b"); }},
+        {"unknown keys are ignored", "-SaveToFile True\r\n-Colour red\r\n", [](AppSettings&) {}},
+        {"a key given twice takes its last value", "-FormTop 1\r\n-FormTop 2\r\n",
+         [](AppSettings& s) { s.FormTop = 2; }},
+        {"folders gain their final separator",
+         "-RomFolder /r\r\n-SnapshotFolder /s/\r\n-StartupFolder \r\n",
+         [](AppSettings& s) {
+             s.RomFolder = QStringLiteral("/r/");
+             s.SnapshotFolder = QStringLiteral("/s/");
+             s.StartupFolder = QStringLiteral("/");
+         }},
+        {"values with inner spaces are read whole", "-EmuExe /My Emus/Best Emu\r\n",
+         [](AppSettings& s) { s.EmuExe = QStringLiteral("/My Emus/Best Emu"); }},
+        {"lines ending in LF alone read the same", "-EmuExe /lf\n-ShowStatusBar false\n-FormLeft 7",
+         [](AppSettings& s) {
+             s.EmuExe = QStringLiteral("/lf");
+             s.ShowStatusBar = false;
+             s.FormLeft = 7;
+         }},
+        {"flags as numbers", "-UseCustomListBox 0\r\n-ShowStatusBar -1\r\n",
+         [](AppSettings& s) {
+             s.UseCustomListBox = false;
+             s.ShowStatusBar = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        AppSettings read = base;
+        ApplyConfigText(c.text, read);
+        AppSettings expected = base;
+        c.expect(expected);
+        EXPECT_EQ(read, expected) << c.name;
+    }
+}
+
+TEST(ConfigReader, BadLinesStopTheReadingKeepingWhatCameBefore) {
+    const struct {
+        QByteArray text;
+        int error;
+    } cases[] = {
+        {"-EmuExe /first\r\n-EmuParams\r\n-EmuExe /never\r\n", 5},
+        {"-EmuExe /first\r\n-FormLeft 12px\r\n-EmuExe /never\r\n", 13},
+        {"-EmuExe /first\r\n-RomFilenamePos 70000\r\n-EmuExe /never\r\n", 6},
+    };
+    for (const auto& c : cases) {
+        AppSettings read = AppSettings::Defaults();
+        try {
+            ApplyConfigText(c.text, read);
+            ADD_FAILURE() << "no error for " << c.text.constData();
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.error);
+        }
+        EXPECT_EQ(read.EmuExe, QStringLiteral("/first"));
+        EXPECT_EQ(read.FormLeft, AppSettings::Defaults().FormLeft);
+        EXPECT_EQ(read.RomFilenamePos, 0);
+    }
+}
+
+TEST(ConfigReader, ReadErrorsShowTheMessageWithDescriptionAndNumber) {
+    FakeHost fake;
+    QTemporaryDir dir;
+    const QString start = dir.path() + u'/';
+    QFile::copy(QStringLiteral(VANTRO_FIXTURES "/config/bad_lines.ini"), start + ConfigFileName);
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    AppSettings s = AppSettings::Defaults();
+    s.SaveToFile = true;
+    ReadConfigFile(ConfigFileName, s, start, fake.host);
+    EXPECT_EQ(s.EmuExe, QStringLiteral("/first"));
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].style, host::BoxStyle::OkWarning);
+    EXPECT_EQ(fake.dialogs.calls[0].title, QStringLiteral("Vantro"));
+    EXPECT_EQ(fake.dialogs.calls[0].prompt,
+              QStringLiteral("An unexpected error has accured while reading Vantro.ini please "
+                             "contact me at: vantro@example.org\r\n\r\nError Description: "
+                             "Invalid procedure call or argument (5)"));
+    EXPECT_EQ(fake.store.count(SettingsSection), 0); // a bad file is not a missing one
+}
+
+TEST(ConfigReader, CarriesBytesThatAreNotUtf8Unchanged) {
+    // A folder name from an old Latin-1 archive must survive a read and a write.
+    const QByteArray line = "-RomFolder        /roms/\xE9t\xE9/\r\n";
+    AppSettings s = AppSettings::Defaults();
+    ApplyConfigText(line, s);
+    EXPECT_TRUE(ConfigFileText(s).contains(line));
+}
