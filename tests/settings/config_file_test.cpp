@@ -1,4 +1,5 @@
 // The configuration file: its exact text, the reader's rules and its failures.
+#include "common/runtime_error.h"
 #include "settings/config_file.h"
 #include "support/fake_host.h"
 
