@@ -1,4 +1,5 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/qt_dialogs.h"
 #include "app/startup.h"
@@ -8,14 +9,13 @@
 #include "host/qt_settings_store.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("vantro"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantro/vantro.svg")));
+    QApplication::setWindowIcon(vantro::AppIcon());
 
     vantro::host::QtSettingsStore store(vantro::host::QtSettingsStore::defaultFilePath());
     vantro::host::PosixFileSystem files;

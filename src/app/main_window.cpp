@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/app_icon.h"
 #include "app/main_window_layout.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
@@ -9,6 +10,7 @@
 #include "host/app_identity.h"
 #include "host/error_boxes.h"
 #include "launcher/launch_rom.h"
+#include "snapshots/snapshot_viewer.h"
 #include "titles/edit_title.h"
 
 #include <QAction>
@@ -43,15 +45,23 @@ QRect toPixels(const QRect& twips) {
 
 } // namespace
 
-struct frmVantro::SnapshotSupport {};
+/// The picture box as the snapshot viewer sees it, and the index of the snapshot folder.
+struct frmVantro::SnapshotSupport final : PictureBox {
+    SnapshotSupport(PictureView& view, host::FileSystem& files) : view(view), index(files) {}
+    void loadPicture(const QString& path) override { view.loadPictureFile(path); }
+    void clearPicture() override { view.clear(); }
+    PictureView& view;
+    SnapshotFolderIndex index;
+};
 
 frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_host(host) {
     setObjectName(QStringLiteral("frmVantro"));
     setWindowTitle(AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/vantro/vantro.svg")));
+    setWindowIcon(AppIcon());
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
+    m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
     buildMenus();
     buildStatusBar();
     connectEvents();
@@ -78,8 +88,8 @@ void frmVantro::buildControls() {
     imgSnapshot->setToolTip(
         QStringLiteral("Left click: next snapshot. Right click: previous snapshot."));
 
-    cmdLaunch = named(new QPushButton(QStringLiteral("&Launch"), central),
-                      QStringLiteral("cmdLaunch"));
+    cmdLaunch =
+        named(new QPushButton(QStringLiteral("&Launch"), central), QStringLiteral("cmdLaunch"));
     cmdLaunch->setGeometry(PixelRect(120, 3720, 1095, 375));
     cmdLaunch->setToolTip(QStringLiteral("Launch Selected ROM"));
     cmdLaunch->setAccessibleName(QStringLiteral("Launch"));
@@ -89,7 +99,8 @@ void frmVantro::buildControls() {
 }
 
 void frmVantro::buildMenus() {
-    mnuOptions = named(menuBar()->addMenu(QStringLiteral("&Options")), QStringLiteral("mnuOptions"));
+    mnuOptions =
+        named(menuBar()->addMenu(QStringLiteral("&Options")), QStringLiteral("mnuOptions"));
     mnuOptionsVantroSettings = named(mnuOptions->addAction(QStringLiteral("&Vantro Settings")),
                                      QStringLiteral("mnuOptionsVantroSettings"));
     mnuOptionsBar1 = named(mnuOptions->addSeparator(), QStringLiteral("mnuOptionsBar1"));
@@ -99,8 +110,8 @@ void frmVantro::buildMenus() {
     mnuOptionsShowStatusBar->setChecked(true);
 
     mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
-    mnuHelpAbout = named(mnuHelp->addAction(QStringLiteral("&About")),
-                         QStringLiteral("mnuHelpAbout"));
+    mnuHelpAbout =
+        named(mnuHelp->addAction(QStringLiteral("&About")), QStringLiteral("mnuHelpAbout"));
 }
 
 void frmVantro::buildStatusBar() {
@@ -116,8 +127,8 @@ void frmVantro::buildStatusBar() {
         {u"pEmuParams", u"-f 2 -a", u"The parameters used when launching the emulator", 1},
     };
     for (const auto& p : panels) {
-        auto* label = named(new QLabel(QString::fromUtf16(p.text), stbStatusBar),
-                            QString::fromUtf16(p.key));
+        auto* label =
+            named(new QLabel(QString::fromUtf16(p.text), stbStatusBar), QString::fromUtf16(p.key));
         label->setToolTip(QString::fromUtf16(p.toolTip));
         label->setAccessibleName(QString::fromUtf16(p.toolTip));
         label->setTextFormat(Qt::PlainText);
@@ -132,6 +143,16 @@ void frmVantro::connectEvents() {
     connect(flbRomFiles, &FileListBox::keyPressed, this, &frmVantro::onFileListKey);
     connect(lstRomFiles, &QListView::doubleClicked, this, &frmVantro::LaunchCommand);
     connect(lstRomFiles, &SortedListBox::keyReleased, this, &frmVantro::onTitleListKey);
+    connect(flbRomFiles, &FileListBox::chosen, this, [this] {
+        QString name = flbRomFiles->itemText(flbRomFiles->chosenIndex());
+        showSnapshot(name, 0);
+    });
+    connect(lstRomFiles, &SortedListBox::chosen, this, [this] {
+        const int index = chosenTitleIndex();
+        if (index != -1)
+            showSnapshot(m_state.captions[index].FileName, 0);
+    });
+    connect(imgSnapshot, &PictureView::mouseUp, this, &frmVantro::onPictureMouseUp);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
     connect(mnuOptionsShowStatusBar, &QAction::triggered, this, [this](bool checked) {
@@ -288,8 +309,7 @@ void frmVantro::LaunchCommand() {
         QString folder = flbRomFiles->folder();
         launched = LaunchRom(fileName, folder, s, m_host);
     } else {
-        const QString title = lstRomFiles->itemText(lstRomFiles->chosenIndex());
-        const int index = CustomCaptions_SearchIndex(m_state.captions, u"title", title);
+        const int index = chosenTitleIndex();
         if (index != -1)
             launched = LaunchRom(m_state.captions[index].FileName, s.RomFolder, s, m_host);
     }
@@ -303,6 +323,30 @@ void frmVantro::onFileListKey(int key) {
         LaunchCommand();
     else if (key == Qt::Key_F5)
         flbRomFiles->refresh();
+}
+
+// ---- Snapshots ------------------------------------------------------------------------------
+
+void frmVantro::showSnapshot(QString& name, std::int16_t number) {
+    ShowSnapshot(name, number, m_state.settings.SnapshotFolder, m_snapshots->index, *m_snapshots);
+}
+
+int frmVantro::chosenTitleIndex() const {
+    return CustomCaptions_SearchIndex(m_state.captions, u"title",
+                                      lstRomFiles->itemText(lstRomFiles->chosenIndex()));
+}
+
+void frmVantro::onPictureMouseUp(int button) {
+    SnapshotNumber = NextSnapshotNumber(SnapshotNumber, button);
+    const std::int16_t number = static_cast<std::int16_t>(SnapshotNumber + 1);
+    if (m_state.settings.UseCustomListBox) {
+        const int index = chosenTitleIndex();
+        if (index != -1)
+            showSnapshot(m_state.captions[index].FileName, number);
+    } else {
+        QString name = flbRomFiles->itemText(flbRomFiles->chosenIndex());
+        showSnapshot(name, number);
+    }
 }
 
 // ---- Title view -----------------------------------------------------------------------------

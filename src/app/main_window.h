@@ -79,6 +79,10 @@ private:
     void openSettings();
     void openAbout();
     void onFileListKey(int key);
+    void onPictureMouseUp(int button);
+    void showSnapshot(QString& name, std::int16_t number);
+    /// The title table's entry for the chosen title (the first free one when none is chosen).
+    int chosenTitleIndex() const;
     void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
     void setOuterLeft(int twips);
     void setOuterTop(int twips);

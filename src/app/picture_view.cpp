@@ -30,13 +30,14 @@ void openForReading(QFile& file, const QString& path) {
         if (error == ENOENT) {
             struct stat folder {};
             const QByteArray parent = host::EncodeFileName(path.left(path.lastIndexOf(u'/') + 1));
-            throw RuntimeError::withNumber(::stat(parent.isEmpty() ? "." : parent.constData(),
-                                                  &folder) == 0
-                                               ? ErrorNumber::FileNotFound
-                                               : ErrorNumber::PathNotFound,
-                                           path);
+            throw RuntimeError::withNumber(
+                ::stat(parent.isEmpty() ? "." : parent.constData(), &folder) == 0
+                    ? ErrorNumber::FileNotFound
+                    : ErrorNumber::PathNotFound,
+                path);
         }
-        throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError, path + u": " + reason);
+        throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
+                                       path + QStringLiteral(": ") + reason);
     }
     file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 #else
@@ -60,7 +61,7 @@ QImage ReadPictureFile(const QString& path, QSize fitInto) {
     QImage image = reader.read();
     if (image.isNull())
         throw RuntimeError::withNumber(ErrorNumber::InvalidPicture,
-                                       path + u": " + reader.errorString());
+                                       path + QStringLiteral(": ") + reader.errorString());
     return image;
 }
 
@@ -87,8 +88,8 @@ void PictureView::paintEvent(QPaintEvent* event) {
         return;
     const QRect area = contentsRect();
     if (m_scaled.size() != area.size())
-        m_scaled = QPixmap::fromImage(m_image.scaled(area.size(), Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation));
+        m_scaled = QPixmap::fromImage(
+            m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QPainter painter(this);
     painter.drawPixmap(area.topLeft(), m_scaled);
 }

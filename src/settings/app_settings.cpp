@@ -58,8 +58,7 @@ const StoredField SnapshotFolder = VANTRO_TEXT_FIELD(SnapshotFolder);
 const StoredField StartupFolder = VANTRO_TEXT_FIELD(StartupFolder);
 const StoredField SaveToFile = VANTRO_CONVERTED_FIELD(SaveToFile, FlagText, ParseFlag);
 const StoredField ShowStatusBar = VANTRO_CONVERTED_FIELD(ShowStatusBar, FlagText, ParseFlag);
-const StoredField UseCustomListBox =
-    VANTRO_CONVERTED_FIELD(UseCustomListBox, FlagText, ParseFlag);
+const StoredField UseCustomListBox = VANTRO_CONVERTED_FIELD(UseCustomListBox, FlagText, ParseFlag);
 const StoredField FormLeft = VANTRO_CONVERTED_FIELD(FormLeft, numberText, ParseInt32);
 const StoredField FormTop = VANTRO_CONVERTED_FIELD(FormTop, numberText, ParseInt32);
 const StoredField FormWidth = VANTRO_CONVERTED_FIELD(FormWidth, numberText, ParseInt32);
@@ -70,13 +69,13 @@ const StoredField FormHeight = VANTRO_CONVERTED_FIELD(FormHeight, numberText, Pa
 
 // The store is read and written in these two orders.
 const StoredField* const LoadOrder[] = {
-    &EmuExe,        &EmuParams,     &FilePattern,      &RomFilenamePos, &RomFolder,
-    &SnapshotFolder, &StartupFolder, &SaveToFile,      &ShowStatusBar,  &UseCustomListBox,
-    &FormLeft,      &FormTop,       &FormWidth,        &FormHeight};
+    &EmuExe,         &EmuParams,     &FilePattern, &RomFilenamePos, &RomFolder,
+    &SnapshotFolder, &StartupFolder, &SaveToFile,  &ShowStatusBar,  &UseCustomListBox,
+    &FormLeft,       &FormTop,       &FormWidth,   &FormHeight};
 const StoredField* const SaveOrder[] = {
-    &EmuExe,        &EmuParams,       &FilePattern, &RomFilenamePos, &RomFolder,
-    &ShowStatusBar, &SnapshotFolder,  &StartupFolder, &SaveToFile,   &UseCustomListBox,
-    &FormLeft,      &FormTop,         &FormWidth,   &FormHeight};
+    &EmuExe,        &EmuParams,      &FilePattern,   &RomFilenamePos, &RomFolder,
+    &ShowStatusBar, &SnapshotFolder, &StartupFolder, &SaveToFile,     &UseCustomListBox,
+    &FormLeft,      &FormTop,        &FormWidth,     &FormHeight};
 
 void warn(host::Host& host, const QString& prompt) {
     host.dialogs.messageBox(prompt, host::BoxStyle::OkWarning, AppTitle);

@@ -116,8 +116,7 @@ void ReadConfigFile(const QString& fileName, AppSettings& settings, const QStrin
             QStringLiteral("An unexpected error has accured while reading Vantro.ini please "
                            "contact me at: ") +
                 ContactAddress + QStringLiteral("\r\n\r\nError Description: ") +
-                error.description() + QStringLiteral(" (") + QString::number(error.number()) +
-                u')',
+                error.description() + QStringLiteral(" (") + QString::number(error.number()) + u')',
             host::BoxStyle::OkWarning, AppTitle);
     }
 }

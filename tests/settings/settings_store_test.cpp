@@ -76,8 +76,8 @@ TEST_F(SettingsStore, UnreadableValuesGiveTheirDefaultsAndNothingElse) {
         const char* key;
         const char* text;
     } cases[] = {
-        {"FormLeft", "12a"},           {"FormTop", "99999999999"}, {"RomFilenamePos", "40000"},
-        {"ShowStatusBar", "perhaps"},  {"UseCustomListBox", ""},
+        {"FormLeft", "12a"},          {"FormTop", "99999999999"}, {"RomFilenamePos", "40000"},
+        {"ShowStatusBar", "perhaps"}, {"UseCustomListBox", ""},
     };
     for (const auto& c : cases)
         fake.store.committed[{SettingsSection, QString::fromLatin1(c.key)}] =
@@ -98,8 +98,10 @@ TEST_F(SettingsStore, UnreadableValuesGiveTheirDefaultsAndNothingElse) {
 
 TEST_F(SettingsStore, FlagsAndNumbersAcceptTheirTextForms) {
     fake.store.committed[{SettingsSection, QStringLiteral("SaveToFile")}] = QStringLiteral("0");
-    fake.store.committed[{SettingsSection, QStringLiteral("ShowStatusBar")}] = QStringLiteral("fALSE");
-    fake.store.committed[{SettingsSection, QStringLiteral("UseCustomListBox")}] = QStringLiteral("-1");
+    fake.store.committed[{SettingsSection, QStringLiteral("ShowStatusBar")}] =
+        QStringLiteral("fALSE");
+    fake.store.committed[{SettingsSection, QStringLiteral("UseCustomListBox")}] =
+        QStringLiteral("-1");
     fake.store.committed[{SettingsSection, QStringLiteral("FormTop")}] = QStringLiteral(" +42 ");
     AppSettings loaded;
     LoadSettings(loaded, startFolder(), fake.host);
