@@ -1,0 +1,83 @@
+#include "snapshots/snapshot_lookup.h"
+
+#include "common/runtime_error.h"
+#include "common/text.h"
+
+namespace vantro {
+
+std::optional<QString> RomBaseName(QStringView name) {
+    const int dot = InStrLast(name, u".");
+    if (dot == 0)
+        return std::nullopt;
+    return name.left(dot - 1).toString();
+}
+
+QString SnapshotSuffix(std::int16_t number) {
+    if (number <= 1)
+        return {};
+    return QStringLiteral("_%1").arg(number, 2, 10, QChar(u'0'));
+}
+
+std::optional<QString> SnapshotFileName(QStringView name, std::int16_t number,
+                                        QStringView extension) {
+    const std::optional<QString> base = RomBaseName(name);
+    if (!base)
+        return std::nullopt;
+    QString fileName = *base + SnapshotSuffix(number);
+    fileName += extension;
+    return fileName;
+}
+
+std::int16_t NextSnapshotNumber(std::int16_t current, int button) {
+    int next = current;
+    if (button == 1)
+        next = current + 1 > 99 ? 0 : current + 1;
+    else if (button == 2)
+        next = current - 1 < 0 ? 0 : current - 1;
+    return static_cast<std::int16_t>(next);
+}
+
+QString SnapshotFolderIndex::resolve(const QString& path) {
+    const QString folder = FolderPart(path);
+    const QString name = path.mid(folder.size());
+    refresh(folder);
+    if (m_names.contains(name))
+        return path;
+    const auto found = m_byFolded.constFind(name.toCaseFolded());
+    if (found == m_byFolded.cend())
+        throw RuntimeError::withNumber(ErrorNumber::FileNotFound, path);
+    return folder + found.value();
+}
+
+void SnapshotFolderIndex::refresh(const QString& folder) {
+    // A path without a folder part names a file in the current folder.
+    const QString listed = folder.isEmpty() ? QStringLiteral(".") : folder;
+    const qint64 stamp = m_files.folderStamp(listed);
+    if (stamp == -1) {
+        m_valid = false;
+        throw RuntimeError::withNumber(ErrorNumber::PathNotFound, listed);
+    }
+    if (m_valid && folder == m_folder && stamp == m_stamp)
+        return;
+
+    m_valid = false;
+    const QStringList names = m_files.listFiles(listed);
+    m_names.clear();
+    m_byFolded.clear();
+    m_names.reserve(names.size());
+    m_byFolded.reserve(names.size());
+    for (const QString& name : names) {
+        m_names.insert(name);
+        const QString folded = name.toCaseFolded();
+        const auto existing = m_byFolded.find(folded);
+        if (existing == m_byFolded.end())
+            m_byFolded.insert(folded, name);
+        else if (name < existing.value())
+            existing.value() = name;
+    }
+    m_folder = folder;
+    m_stamp = stamp;
+    m_valid = true;
+}
+
+} // namespace vantro

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "snapshots/snapshot_lookup.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vantro {
+
+/// Where snapshots are shown; the main window's picture box implements it.
+class PictureBox {
+public:
+    virtual ~PictureBox() = default;
+
+    /// Shows the picture in the file at `path`. Throws RuntimeError 481 (Invalid picture) when
+    /// the file cannot be read as a picture; the picture shown before then stays.
+    virtual void loadPicture(const QString& path) = 0;
+
+    /// Shows no picture.
+    virtual void clearPicture() = 0;
+};
+
+/// Shows snapshot `Number` of the ROM file `Name` from `SnapshotFolder` in `picture`.
+/// `Name` is trimmed in place; an empty name changes nothing. The file is
+/// `SnapshotFolder` + base + suffix + extension (see SnapshotFileName), found through `index`
+/// exactly or ignoring letter case, with the extensions tried in the order of
+/// SnapshotExtensions; a missing or unreadable file moves on to the next, and when none is left
+/// the picture is emptied. A snapshot folder that does not exist leaves the picture as it is.
+/// A name without "." tries only `SnapshotFolder` + `Name` + ".bmp" and otherwise empties the
+/// picture. Never throws a RuntimeError.
+void ShowSnapshot(QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+                  SnapshotFolderIndex& index, PictureBox& picture);
+
+} // namespace vantro

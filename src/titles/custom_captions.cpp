@@ -1,0 +1,142 @@
+#include "titles/custom_captions.h"
+
+#include "common/runtime_error.h"
+#include "host/app_identity.h"
+#include "host/file_names.h"
+
+#include <vector>
+
+namespace vantro {
+
+namespace {
+
+// Comparing ignoring letter case means comparing lower-cased copies, everywhere in the table,
+// so that a title found by the search is the one the numbering and the title check saw.
+QString lowerCased(QStringView text) {
+    return text.toString().toLower();
+}
+
+bool equalIgnoringCase(QStringView a, QStringView b) {
+    if (a.size() == b.size() && a == b)
+        return true;
+    return lowerCased(a) == lowerCased(b);
+}
+
+} // namespace
+
+int CustomCaptions_SearchIndex(const CustomCaptions& captions, QStringView Method,
+                               QStringView Text) {
+    const bool byFileName = Method.compare(u"filename", Qt::CaseInsensitive) == 0;
+    const bool byTitle = Method.compare(u"title", Qt::CaseInsensitive) == 0;
+    if (!byFileName && !byTitle)
+        return -1;
+    const QString key = lowerCased(Text);
+    for (int i = 0; i < CaptionTableSize; ++i) {
+        const QString& field = byFileName ? captions[i].FileName : captions[i].Caption;
+        if (field.size() == Text.size() && field == Text)
+            return i;
+        if (field.toLower() == key)
+            return i;
+    }
+    return -1;
+}
+
+void LoadCustomCaptions(CustomCaptions& captions, const QStringList& fileListItems,
+                        host::Host& host) {
+    captions.fill(CaptionEntry{});
+    if (fileListItems.isEmpty())
+        return;
+    qsizetype count = fileListItems.size();
+    if (count > CaptionTableSize) {
+        host.dialogs.messageBox(QStringLiteral("The custom list box only supports up to ") +
+                                    QString::number(CaptionTableSize) +
+                                    QStringLiteral(" custom captions. Vantro will only load as "
+                                                   "many as possible!"),
+                                host::BoxStyle::OkInformation,
+                                QStringLiteral("File Count Exceeds Max"));
+        count = CaptionTableSize;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        CaptionEntry& entry = captions[static_cast<std::size_t>(i)];
+        entry.FileName = fileListItems[i];
+        // The default title is the name as shown: for every name that is valid text it is the
+        // file name itself; undecodable bytes show as a replacement character.
+        entry.Caption = host.store.read(CustomCaptionsSection, entry.FileName,
+                                        host::DisplayFileName(entry.FileName));
+    }
+}
+
+void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
+    int last = CaptionTableSize - 1;
+    for (int i = 0; i < CaptionTableSize; ++i) {
+        if (captions[i].Caption.isEmpty()) {
+            last = i - 1;
+            break;
+        }
+    }
+    if (last <= 0)
+        return;
+
+    // Lower-cased copies, made once and renewed whenever a title gains a number, keep the
+    // pairwise comparison cheap enough for a full table.
+    std::vector<QString> lower;
+    lower.reserve(static_cast<std::size_t>(last) + 1);
+    for (int i = 0; i <= last; ++i)
+        lower.push_back(lowerCased(captions[i].Caption));
+
+    for (int i = 0; i < last; ++i) {
+        const QString key = lower[i];
+        int counter = 2;
+        for (int j = i + 1; j <= last; ++j) {
+            if (lower[j] != key)
+                continue;
+            captions[j].Caption +=
+                QStringLiteral(" (") + QString::number(counter) + QStringLiteral(")");
+            lower[j] = lowerCased(captions[j].Caption);
+            ++counter;
+        }
+    }
+}
+
+int UsedCount(const CustomCaptions& captions) {
+    for (int i = 0; i < CaptionTableSize; ++i)
+        if (captions[i].FileName.isEmpty())
+            return i;
+    return CaptionTableSize;
+}
+
+QStringList TitleListItems(const CustomCaptions& captions) {
+    const int used = UsedCount(captions);
+    QStringList items;
+    items.reserve(used);
+    for (int i = 0; i < used; ++i)
+        items << captions[i].Caption;
+    return items;
+}
+
+bool CaptionExists(const CustomCaptions& captions, QStringView title) {
+    const int used = UsedCount(captions);
+    for (int i = 0; i < used; ++i)
+        if (equalIgnoringCase(captions[i].Caption, title))
+            return true;
+    return false;
+}
+
+void SaveCustomCaptions(const CustomCaptions& captions, host::Host& host) {
+    try {
+        const int used = UsedCount(captions);
+        for (int i = 0; i < used; ++i)
+            host.store.write(CustomCaptionsSection, captions[i].FileName, captions[i].Caption);
+        host.store.commit();
+    } catch (const RuntimeError& error) {
+        WarnTitlesNotSaved(host, error);
+    }
+}
+
+void WarnTitlesNotSaved(host::Host& host, const RuntimeError& error) {
+    host.dialogs.messageBox(QStringLiteral("Vantro could not save the titles to %1:\r\n\r\n%2")
+                                .arg(host.store.location(), error.description()),
+                            host::BoxStyle::OkWarning, AppTitle);
+}
+
+} // namespace vantro
