@@ -1,0 +1,22 @@
+#include "host/error_boxes.h"
+
+#include "host/app_identity.h"
+
+namespace vantro::host {
+
+QString UnexpectedErrorPrompt(int errorNumber) {
+    // The wording (its spelling included) is what users of the program have always seen.
+    return QStringLiteral("An unexpected error (#") + QString::number(errorNumber) +
+           QStringLiteral(") has accured! It is recommended that you quit Vantro and contact the "
+                          "author: ") +
+           ContactAddress + QStringLiteral("\r\n\r\n") +
+           QStringLiteral(
+               "Press Retry to attempt to continue as normal or Cancel to quit Vantro now.");
+}
+
+int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error) {
+    return dialogs.messageBox(UnexpectedErrorPrompt(error.number()), BoxStyle::RetryCancel,
+                              QStringLiteral("Error!"));
+}
+
+} // namespace vantro::host

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/runtime_error.h"
+#include "host/dialogs.h"
+
+#include <QString>
+
+namespace vantro::host {
+
+/// The prompt of the unexpected-error box for `errorNumber`; it names the contact address.
+QString UnexpectedErrorPrompt(int errorNumber);
+
+/// Shows the unexpected-error box for `error` (Retry and Cancel, error icon, title "Error!")
+/// and gives the button pressed: BoxResult::Retry or BoxResult::Cancel.
+int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error);
+
+} // namespace vantro::host

@@ -1,0 +1,141 @@
+#include "launcher/launch_rom.h"
+
+#include "common/runtime_error.h"
+#include "common/steps.h"
+#include "common/text.h"
+#include "host/error_boxes.h"
+#include "host/file_names.h"
+
+#include <QProcess>
+
+#include <vector>
+
+namespace vantro {
+
+QString GetShortPath(const QString& LongPath, host::FileSystem& files) {
+    if (!files.exists(LongPath))
+        throw RuntimeError::withNumber(ErrorNumber::FileNotFound, host::DisplayFileName(LongPath));
+    return LongPath;
+}
+
+bool RomIsPassed(int RomFilenamePos) {
+    return RomFilenamePos == 0 || RomFilenamePos == 1;
+}
+
+LaunchCommand ComposeLaunch(const QString& EmuExe, const QString& EmuParams, int RomFilenamePos,
+                            const QString& romPath) {
+    // Program name and folder keep their letter case: on Linux another case names another file.
+    const int lastSeparator = InStrLast(EmuExe, PathSeparator);
+    const QString ExeName = EmuExe.mid(lastSeparator);
+    const QString ExeFolder = EmuExe.left(lastSeparator);
+
+    // Only the configured parameters are lower-cased; the ROM's path is added as it is.
+    const QStringList Params = QProcess::splitCommand(TrimSpaces(EmuParams).toLower());
+    QStringList Arguments;
+    switch (RomFilenamePos) {
+    case 0:
+        Arguments << romPath << Params;
+        break;
+    case 1:
+        Arguments << Params << romPath;
+        break;
+    default:
+        Arguments = Params;
+        break;
+    }
+    return LaunchCommand{ExeFolder + ExeName, Arguments, ExeFolder};
+}
+
+namespace {
+
+const QString PathNotFoundPrompt =
+    QStringLiteral("Vantro attempted to access a path that is not present! Please be sure the "
+                   "paths defined in the settings dialog exist!");
+
+QString NotStartedPrompt(const QString& program, const QString& reason) {
+    return QStringLiteral("Vantro could not start the emulator \"") +
+           host::DisplayFileName(program) + QStringLiteral("\":\r\n\r\n") + reason +
+           QStringLiteral("\r\n\r\nPlease check the emulator in the settings dialog.");
+}
+
+} // namespace
+
+bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, host::Host& host) {
+    bool flag = false;
+    bool finished = false; // step 3 ends the routine early
+    QString previousFolder;
+    LaunchCommand command;
+
+    // Each entry is one numbered step, the unit that Retry performs again. Steps 6 to 10 only
+    // compute texts and only the short path (step 9) can fail, so they form one entry.
+    const std::vector<Step> steps = {
+        // 1. Remember the current folder.
+        [&] { previousFolder = host.files.currentFolder(); },
+        // 2. Trim the file name, in place.
+        [&] { FileName = TrimSpaces(FileName); },
+        // 3. Nothing to start without a name; the caller says so.
+        [&] { finished = FileName.isEmpty(); },
+        // 4. Trim the folder, in place.
+        [&] { Folder = TrimSpaces(Folder); },
+        // 5. Give the folder its final separator, in place.
+        [&] { Folder = WithFinalSeparator(Folder); },
+        // 6-10. Program, working folder and arguments; the ROM must exist when it is passed.
+        [&] {
+            const QString romPath = RomIsPassed(settings.RomFilenamePos)
+                                        ? GetShortPath(Folder + FileName, host.files)
+                                        : QString();
+            command = ComposeLaunch(settings.EmuExe, settings.EmuParams, settings.RomFilenamePos,
+                                    romPath);
+        },
+        // 11. Change the drive to that of StartupFolder.
+        [&] { host.files.changeDrive(settings.StartupFolder); },
+        // 12. Make StartupFolder current.
+        [&] { host.files.changeFolder(settings.StartupFolder); },
+        // 13. Start the emulator; one that cannot be started is reported and gives false.
+        [&] {
+            const QString workingFolder = command.workingFolder.isEmpty()
+                                              ? host.files.currentFolder()
+                                              : command.workingFolder;
+            const std::optional<QString> failure =
+                host.processes.startDetached(command.program, command.arguments, workingFolder);
+            if (failure) {
+                host.dialogs.messageBox(NotStartedPrompt(command.program, *failure),
+                                        host::BoxStyle::OkWarning,
+                                        QStringLiteral("Emulator Not Started"));
+                return;
+            }
+            flag = true;
+        },
+        // 14. Change the drive back.
+        [&] { host.files.changeDrive(previousFolder); },
+        // 15. Make the remembered folder current again.
+        [&] { host.files.changeFolder(previousFolder); },
+    };
+
+    // Steps after step 3 are skipped once it has found the name empty.
+    std::vector<Step> guarded;
+    guarded.reserve(steps.size());
+    for (const Step& step : steps)
+        guarded.push_back([&finished, &step] {
+            if (!finished)
+                step();
+        });
+
+    const auto handler = [&](const RuntimeError& error, int) {
+        if (error.number() == ErrorNumber::PathNotFound) {
+            // Leaves with the flag held; the current folder is not changed back.
+            host.dialogs.messageBox(PathNotFoundPrompt, host::BoxStyle::OkWarning,
+                                    QStringLiteral("Path Not Found"));
+            return Recovery::Leave;
+        }
+        return host::ShowUnexpectedError(host.dialogs, error) == host::BoxResult::Retry
+                   ? Recovery::Retry
+                   : Recovery::End;
+    };
+
+    RunSteps(guarded, handler, [&] { host.processes.endAtOnce(); });
+    // 16. Give the flag.
+    return flag;
+}
+
+} // namespace vantro

@@ -1,0 +1,130 @@
+// LaunchRom against the real process starter and a fake emulator script that records its
+// working folder and arguments: what the emulator really receives.
+
+#include "host/native_processes.h"
+#include "launcher/launch_rom.h"
+#include "launcher_test_support.h"
+#include "support/fake_host.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace vantro {
+namespace {
+
+using testing::CurrentFolderGuard;
+
+/// The NUL-terminated fields of `bytes`, decoded as UTF-8.
+QStringList fields(const QByteArray& bytes) {
+    QStringList result;
+    qsizetype from = 0;
+    for (qsizetype at = bytes.indexOf('\0'); at >= 0; at = bytes.indexOf('\0', from)) {
+        result << QString::fromUtf8(bytes.mid(from, at - from));
+        from = at + 1;
+    }
+    return result;
+}
+
+class LaunchProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        root = QDir(temp.path()).canonicalPath();
+        for (const char* folder : {"Emu Dir", "My ROMs", "Start Here"})
+            ASSERT_TRUE(QDir(root).mkdir(QString::fromUtf8(folder)));
+        emulator = root + QStringLiteral("/Emu Dir/Fake Emu.sh");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRO_FIXTURES "/fake_emulator.sh"), emulator));
+        ASSERT_TRUE(QFile::setPermissions(emulator, QFile::ReadOwner | QFile::ExeOwner));
+        log = root + QStringLiteral("/Start Here/emulator.log");
+        qputenv("VANTRO_FAKE_EMU_LOG", QFile::encodeName(log));
+
+        settings.EmuExe = emulator;
+        settings.StartupFolder = root + QStringLiteral("/Start Here/");
+        ASSERT_TRUE(QDir::setCurrent(root));
+    }
+
+    void TearDown() override { qunsetenv("VANTRO_FAKE_EMU_LOG"); }
+
+    /// The fields the emulator logged, once `count` of them are there or ten seconds passed:
+    /// the emulator runs detached, so its log comes a little later.
+    QStringList waitForLog(qsizetype count) const {
+        QDeadlineTimer deadline(10'000);
+        QStringList logged;
+        do {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly))
+                logged = fields(file.readAll());
+            if (logged.size() >= count)
+                break;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        return logged;
+    }
+
+    QTemporaryDir temp;
+    CurrentFolderGuard guard; // restores the folder before the temporary one goes
+    QString root, emulator, log;
+    AppSettings settings;
+    testing::FakeStore store;
+    host::PosixFileSystem files;
+    host::NativeProcesses processes;
+    testing::FakeDialogs dialogs;
+    host::Host host{store, files, processes, dialogs};
+};
+
+TEST_F(LaunchProcessTest, RomNameArrivesAsOneUnchangedArgumentInTheEmulatorsFolder) {
+    const QString romName = QStringLiteral("It's \"Super\" $(touch pwned); * `id`\n(U).NES");
+    const QString romFolder = root + QStringLiteral("/My ROMs/");
+    ASSERT_TRUE(QFile(romFolder + romName).open(QIODevice::WriteOnly));
+    settings.EmuParams = QStringLiteral("  -FullScreen \"Save Dir/Slot A\"  ");
+
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        QFile::remove(log);
+        settings.RomFilenamePos = static_cast<std::int16_t>(position);
+        QString fileName = romName;
+        QString folder = romFolder;
+        ASSERT_TRUE(LaunchRom(fileName, folder, settings, host));
+
+        const QStringList params = {QStringLiteral("-fullscreen"),
+                                    QStringLiteral("save dir/slot a")};
+        const QStringList expectedArguments = position == 0
+                                                  ? QStringList{romFolder + romName} + params
+                                                  : params + QStringList{romFolder + romName};
+        const QStringList logged = waitForLog(1 + expectedArguments.size());
+        ASSERT_FALSE(logged.isEmpty()) << "the emulator wrote no log";
+        EXPECT_EQ(QFileInfo(logged.front()).canonicalFilePath(), root + QStringLiteral("/Emu Dir"));
+        EXPECT_EQ(logged.mid(1), expectedArguments);
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(QDir::currentPath(), root);
+    // Nothing in the name was run by a shell.
+    for (const char* folder : {"Emu Dir", "My ROMs", "Start Here", ""})
+        EXPECT_FALSE(
+            QFile::exists(root + u'/' + QString::fromUtf8(folder) + QStringLiteral("/pwned")))
+            << folder;
+}
+
+TEST_F(LaunchProcessTest, MissingEmulatorShowsEmulatorNotStarted) {
+    settings.EmuExe = root + QStringLiteral("/Emu Dir/Missing Emu");
+    dialogs.answerMessage(host::BoxResult::Ok);
+    QString fileName = QStringLiteral("Any.nes");
+    QString folder = root + QStringLiteral("/My ROMs");
+    settings.RomFilenamePos = 2;
+    EXPECT_FALSE(LaunchRom(fileName, folder, settings, host));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Emulator Not Started"));
+    EXPECT_EQ(dialogs.calls[0].style, host::BoxStyle::OkWarning);
+    EXPECT_TRUE(dialogs.calls[0].prompt.contains(settings.EmuExe))
+        << dialogs.calls[0].prompt.toStdString();
+    EXPECT_EQ(QDir::currentPath(), root);
+}
+
+} // namespace
+} // namespace vantro
