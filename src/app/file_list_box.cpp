@@ -31,7 +31,7 @@ FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)
     setUniformItemSizes(true); // keeps long lists fast to lay out
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &FileListBox::chosen);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::chosen);
 }
 
 void FileListBox::setPattern(const QString& pattern) {

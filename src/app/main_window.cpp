@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace vantro {
 
@@ -261,6 +262,20 @@ void frmVantro::setOuterHeight(int twips) {
 int frmVantro::statusBarHeightTwips() const {
     return ToTwips(stbStatusBar->isVisible() ? stbStatusBar->height()
                                              : stbStatusBar->sizeHint().height());
+}
+
+void frmVantro::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    // The window's frame is known only once it is on screen: place it again by its outer
+    // geometry then, so that the stored size does not grow by the frame at every run.
+    QTimer::singleShot(0, this, [this] {
+        const AppSettings& s = m_state.settings;
+        if (!isMinimized() && !isMaximized())
+            setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+    });
 }
 
 void frmVantro::resizeEvent(QResizeEvent* event) {

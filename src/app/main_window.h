@@ -70,6 +70,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -90,6 +91,7 @@ private:
     void setOuterHeight(int twips);
     int statusBarHeightTwips() const;
 
+    bool m_shownBefore = false;
     ProgramState& m_state;
     host::Host& m_host;
     struct SnapshotSupport;

@@ -63,7 +63,7 @@ SortedListBox::SortedListBox(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SortedListBox::chosen);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::chosen);
 }
 
 QString SortedListBox::itemText(int index) const {

@@ -63,6 +63,8 @@ FakeDialogs& FakeDialogs::answerFolder(std::optional<QString> folder) {
 }
 
 std::optional<FakeDialogs::Answer> FakeDialogs::take(BoxCall::Kind kind, const QString& prompt) {
+    if (onBox)
+        onBox(calls.back());
     if (m_answers.empty() || m_answers.front().kind != kind) {
         ADD_FAILURE() << "unexpected box: " << prompt.toStdString();
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <QPair>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct BoxCall {
 class FakeDialogs final : public host::Dialogs {
 public:
     std::vector<BoxCall> calls;
+    /// Runs when a box is shown, before it is answered (to change the world meanwhile).
+    std::function<void(const BoxCall&)> onBox;
 
     /// Answers the next message box with `result` (a host::BoxResult).
     FakeDialogs& answerMessage(int result);

@@ -1,0 +1,241 @@
+// The main window in the file view: set-up, status bar, layout, launch and shutdown.
+#include "app/main_window_layout.h"
+#include "app/twips.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace vantro;
+using namespace vantro::testing;
+
+namespace {
+
+const QString PathNotFoundPrompt =
+    QStringLiteral("The file path defined can not be found! If you are storing your ROMs on "
+                   "removable media insert it into the drive and press Retry.");
+
+class FileView : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        state.settings.UseCustomListBox = false;
+    }
+    QString panelText(const char* key) const {
+        return window->panel(QString::fromLatin1(key))->text();
+    }
+    QPoint itemCenter(int row) const {
+        return window->flbRomFiles->visualRect(window->flbRomFiles->model()->index(row, 0))
+            .center();
+    }
+};
+
+} // namespace
+
+TEST_F(FileView, SetupListsMatchingFilesFillsTheStatusBarAndPlacesTheWindow) {
+    addRoms({QStringLiteral("b.NES"), QStringLiteral("a.nes"), QStringLiteral("c.fam"),
+             QStringLiteral("x.txt"), QStringLiteral(".hidden.nes")});
+    QDir(folder(QStringLiteral("roms"))).mkdir(QStringLiteral("folder.nes"));
+    open();
+    EXPECT_EQ(
+        window->flbRomFiles->items(),
+        QStringList({QStringLiteral("a.nes"), QStringLiteral("b.NES"), QStringLiteral("c.fam")}));
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 3"));
+    EXPECT_EQ(panelText("pEmuExe"), QStringLiteral("Emu"));
+    EXPECT_EQ(panelText("pEmuParams"), QStringLiteral("-F 2"));
+    EXPECT_TRUE(window->mnuOptionsShowStatusBar->isChecked());
+    EXPECT_FALSE(window->flbRomFiles->isHidden());
+    EXPECT_TRUE(window->lstRomFiles->isHidden());
+    EXPECT_EQ(window->outerGeometryTwips(), QRect(2220, 1500, 7410, 5130));
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("cmdLaunch")), window->cmdLaunch);
+    EXPECT_EQ(window->cmdLaunch->toolTip(), QStringLiteral("Launch Selected ROM"));
+}
+
+TEST_F(FileView, MissingRomFolderAsksBeforeTheWindowIsShownAndIgnoreListsTheCurrentFolder) {
+    QDir(root.path()).mkdir(QStringLiteral("here"));
+    touch(folder(QStringLiteral("here")) + QStringLiteral("local.nes"));
+    touch(folder(QStringLiteral("here")) + QStringLiteral("notes.txt"));
+    QDir::setCurrent(folder(QStringLiteral("here")));
+    state.settings.RomFolder = folder(QStringLiteral("gone"));
+    bool shownDuringBox = true;
+    fake.dialogs.onBox = [&](const BoxCall&) { shownDuringBox = window && window->isVisible(); };
+    fake.dialogs.answerMessage(host::BoxResult::Ignore);
+    open();
+    EXPECT_FALSE(shownDuringBox);
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].prompt, PathNotFoundPrompt);
+    EXPECT_EQ(fake.dialogs.calls[0].style, host::BoxStyle::AbortRetryIgnore);
+    EXPECT_EQ(fake.dialogs.calls[0].title, QStringLiteral("Path Not Found"));
+    EXPECT_EQ(window->flbRomFiles->items(), QStringList{QStringLiteral("local.nes")});
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1"));
+}
+
+TEST_F(FileView, AbortOnAMissingRomFolderEndsAtOnceWithoutSaving) {
+    state.settings.RomFolder = folder(QStringLiteral("gone"));
+    fake.dialogs.answerMessage(host::BoxResult::Abort);
+    EXPECT_THROW(open(), ProgramEnded);
+    EXPECT_TRUE(fake.processes.ended);
+    EXPECT_EQ(fake.store.commits, 0);
+}
+
+TEST_F(FileView, RetryAfterTheFolderAppearsListsIt) {
+    const QString late = folder(QStringLiteral("late"));
+    state.settings.RomFolder = late;
+    fake.dialogs.onBox = [&](const BoxCall&) {
+        QDir(root.path()).mkdir(QStringLiteral("late"));
+        touch(late + QStringLiteral("arrived.nes"));
+    };
+    fake.dialogs.answerMessage(host::BoxResult::Retry);
+    open();
+    EXPECT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(window->flbRomFiles->items(), QStringList{QStringLiteral("arrived.nes")});
+}
+
+TEST_F(FileView, LaunchWithNothingChosenSaysSo) {
+    addRoms({QStringLiteral("a.nes")});
+    openShown();
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    QTest::mouseClick(window->cmdLaunch, Qt::LeftButton);
+    EXPECT_TRUE(fake.processes.starts.empty());
+    EXPECT_EQ(fake.dialogs.messagePrompts(),
+              QStringList{QStringLiteral("Please select a file before launching!")});
+    EXPECT_EQ(fake.dialogs.calls.back().title, QStringLiteral("Vantro"));
+}
+
+TEST_F(FileView, DoubleClickAndEnterLaunchTheChosenFileFromTheStartupFolder) {
+    addRoms({QStringLiteral("A Game.nes"), QStringLiteral("B Game.nes")});
+    openShown();
+    QWidget* viewport = window->flbRomFiles->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, itemCenter(1));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, itemCenter(1));
+    window->flbRomFiles->setChosenIndex(0);
+    QTest::keyClick(window->flbRomFiles, Qt::Key_Return);
+
+    ASSERT_EQ(fake.processes.starts.size(), 2u);
+    const StartCall& first = fake.processes.starts[0];
+    EXPECT_EQ(first.program, state.settings.EmuExe);
+    EXPECT_EQ(first.arguments,
+              QStringList({folder(QStringLiteral("roms")) + QStringLiteral("B Game.nes"),
+                           QStringLiteral("-f"), QStringLiteral("2")}));
+    EXPECT_EQ(first.workingFolder, folder(QStringLiteral("emu")));
+    EXPECT_EQ(first.currentFolder + u'/', folder(QStringLiteral("startup")));
+    EXPECT_EQ(fake.processes.starts[1].arguments.first(),
+              folder(QStringLiteral("roms")) + QStringLiteral("A Game.nes"));
+    EXPECT_EQ(QDir::currentPath(), folderGuard.saved);
+}
+
+TEST_F(FileView, F5ReadsTheFolderAgainButLeavesTheCount) {
+    addRoms({QStringLiteral("a.nes")});
+    openShown();
+    addRoms({QStringLiteral("b.nes")});
+    QTest::keyClick(window->flbRomFiles, Qt::Key_F5);
+    EXPECT_EQ(window->flbRomFiles->count(), 2);
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1"));
+}
+
+TEST_F(FileView, StatusBarCommandTogglesTheBarAndTheWindowHeight) {
+    openShown();
+    const int height = window->frameGeometry().height();
+    const int bar = window->stbStatusBar->height();
+    window->StatusBarCommand();
+    EXPECT_FALSE(window->stbStatusBar->isVisible());
+    EXPECT_FALSE(window->mnuOptionsShowStatusBar->isChecked());
+    EXPECT_FALSE(state.settings.ShowStatusBar);
+    EXPECT_EQ(window->frameGeometry().height(), height - bar);
+    window->mnuOptionsShowStatusBar->trigger(); // the menu entry runs the same command
+    EXPECT_TRUE(window->stbStatusBar->isVisible());
+    EXPECT_TRUE(window->mnuOptionsShowStatusBar->isChecked());
+    EXPECT_TRUE(state.settings.ShowStatusBar);
+    EXPECT_EQ(window->frameGeometry().height(), height);
+}
+
+TEST_F(FileView, StatusBarCommandRestoresAMaximizedWindowFirst) {
+    openShown();
+    window->showMaximized();
+    QTest::qWait(50);
+    window->StatusBarCommand();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_FALSE(window->stbStatusBar->isVisible());
+}
+
+TEST_F(FileView, SetupAgainPutsTheWindowBackAtItsStartUpPlace) {
+    openShown();
+    const QRect startUp = window->frameGeometry();
+    window->setGeometry(10, 20, 700, 500);
+    window->SetupSequence();
+    EXPECT_EQ(window->frameGeometry(), startUp);
+}
+
+TEST_F(FileView, ClosingSavesEverySettingWithTheWindowsGeometry) {
+    state.settings.UseCustomListBox = true;
+    addRoms({QStringLiteral("a.nes"), QStringLiteral("b.nes")});
+    openShown();
+    window->setGeometry(30, 45, 600, 420);
+    QTest::qWait(20);
+    const QRect geometry = window->frameGeometry();
+    window->close();
+    EXPECT_EQ(fake.store.count(SettingsSection), 14);
+    EXPECT_EQ(fake.store.value(SettingsSection, QStringLiteral("FormLeft")),
+              QString::number(ToTwips(geometry.x())));
+    EXPECT_EQ(fake.store.value(SettingsSection, QStringLiteral("FormHeight")),
+              QString::number(ToTwips(geometry.height())));
+    EXPECT_EQ(fake.store.count(CustomCaptionsSection), 2);
+    EXPECT_EQ(QDir::currentPath() + u'/', state.startFolder);
+}
+
+TEST_F(FileView, ClosingWhileMaximizedKeepsTheStartUpGeometry) {
+    openShown();
+    window->showMaximized();
+    QTest::qWait(50);
+    window->close();
+    EXPECT_EQ(fake.store.value(SettingsSection, QStringLiteral("FormWidth")),
+              QStringLiteral("7410"));
+    EXPECT_EQ(fake.store.value(SettingsSection, QStringLiteral("FormTop")), QStringLiteral("1500"));
+}
+
+TEST(MainWindowLayout, PlacesThePictureTheButtonAndTheList) {
+    const LayoutInput base{9000,
+                           6000,
+                           QRect(2640, 120, 3900, 3420),
+                           QRect(120, 3720, 1095, 375),
+                           QRect(120, 120, 2415, 3405),
+                           false,
+                           300};
+    const struct {
+        const char* name;
+        LayoutInput in;
+        QRect snapshot, button, list;
+    } cases[] = {
+        {"no status bar", base, QRect(5000, 120, 3900, 3420), QRect(100, 4825, 1095, 375),
+         QRect(100, 120, 4780, 4605)},
+        {"status bar shown moves the button up",
+         [&] {
+             LayoutInput in = base;
+             in.statusBarShown = true;
+             return in;
+         }(),
+         QRect(5000, 120, 3900, 3420), QRect(100, 4525, 1095, 375), QRect(100, 120, 4780, 4305)},
+        {"too low for the list leaves it as it was",
+         [&] {
+             LayoutInput in = base;
+             in.outerHeight = 1000;
+             return in;
+         }(),
+         QRect(5000, 120, 3900, 3420), QRect(100, -175, 1095, 375), base.fileList},
+        {"too narrow for the list leaves it as it was",
+         [&] {
+             LayoutInput in = base;
+             in.innerWidth = 3000;
+             return in;
+         }(),
+         QRect(-1000, 120, 3900, 3420), QRect(100, 4825, 1095, 375), base.fileList},
+    };
+    for (const auto& c : cases) {
+        const LayoutResult out = ComputeLayout(c.in);
+        EXPECT_EQ(out.snapshot, c.snapshot) << c.name;
+        EXPECT_EQ(out.launchButton, c.button) << c.name;
+        EXPECT_EQ(out.fileList, c.list) << c.name;
+    }
+}

@@ -1,0 +1,169 @@
+// The main window in the title view, and the snapshots shown for the chosen ROM.
+#include "window_fixture.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace vantro;
+using namespace vantro::testing;
+
+namespace {
+
+class TitleView : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        state.settings.UseCustomListBox = true;
+        addRoms(
+            {QStringLiteral("Beta.nes"), QStringLiteral("alpha.nes"), QStringLiteral("Gamma.nes")});
+    }
+    void choose(const QString& title) {
+        const int row = window->lstRomFiles->model()
+                            ->match(window->lstRomFiles->model()->index(0, 0), Qt::DisplayRole,
+                                    title, 1, Qt::MatchExactly)
+                            .value(0)
+                            .row();
+        window->lstRomFiles->setChosenIndex(row);
+    }
+    QStringList titles() const {
+        QStringList items;
+        for (int i = 0; i < window->lstRomFiles->count(); ++i)
+            items << window->lstRomFiles->itemText(i);
+        return items;
+    }
+    /// A picture of one colour, saved at `name` in the snapshot folder.
+    void snapshot(const QString& name, QColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folder(QStringLiteral("snaps")) + name));
+    }
+    QColor shownColour() const {
+        return window->imgSnapshot->hasPicture() ? window->imgSnapshot->image().pixelColor(0, 0)
+                                                 : QColor();
+    }
+    void leftClickPicture() { QTest::mouseClick(window->imgSnapshot, Qt::LeftButton); }
+};
+
+} // namespace
+
+TEST_F(TitleView, ShowsTheTitlesSortedIgnoringCase) {
+    openShown();
+    EXPECT_TRUE(window->flbRomFiles->isHidden());
+    EXPECT_FALSE(window->lstRomFiles->isHidden());
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("alpha.nes"), QStringLiteral("Beta.nes"),
+                                     QStringLiteral("Gamma.nes")}));
+}
+
+TEST_F(TitleView, DoubleClickLaunchesFromTheRomFolderAndGivesItsSeparator) {
+    openShown();
+    // The hidden file list still shows the old folder; the launch uses the settings' folder.
+    QDir(root.path()).mkdir(QStringLiteral("other"));
+    state.settings.RomFolder = root.path() + QStringLiteral("/other");
+    choose(QStringLiteral("Beta.nes"));
+    const QModelIndex item = window->lstRomFiles->currentIndex();
+    touch(folder(QStringLiteral("other")) + QStringLiteral("Beta.nes"));
+    QTest::mouseClick(window->lstRomFiles->viewport(), Qt::LeftButton, {},
+                      window->lstRomFiles->visualRect(item).center());
+    QTest::mouseDClick(window->lstRomFiles->viewport(), Qt::LeftButton, {},
+                       window->lstRomFiles->visualRect(item).center());
+    ASSERT_EQ(fake.processes.starts.size(), 1u);
+    EXPECT_EQ(fake.processes.starts[0].arguments.first(),
+              folder(QStringLiteral("other")) + QStringLiteral("Beta.nes"));
+    EXPECT_EQ(state.settings.RomFolder, folder(QStringLiteral("other")));
+}
+
+TEST_F(TitleView, EnterThatConfirmsARenameLaunchesNothing) {
+    openShown();
+    choose(QStringLiteral("alpha.nes"));
+    fake.dialogs.answerInput(QStringLiteral("  Zeta  "));
+    QTest::keyClick(window->lstRomFiles, Qt::Key_F2);
+    // The Enter that closed the input box is released over the list.
+    QTest::keyRelease(window->lstRomFiles, Qt::Key_Return);
+    EXPECT_TRUE(fake.processes.starts.empty());
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].prompt, QStringLiteral("Enter new title for: alpha.nes"));
+    EXPECT_EQ(fake.dialogs.calls[0].title, QStringLiteral("Edit Title"));
+    // A whole Enter press on the list still launches.
+    QTest::keyClick(window->lstRomFiles, Qt::Key_Return);
+    EXPECT_EQ(fake.processes.starts.size(), 1u);
+}
+
+TEST_F(TitleView, ShiftEnterLaunchesThenEdits) {
+    openShown();
+    choose(QStringLiteral("Gamma.nes"));
+    fake.dialogs.answerInput(QString());
+    QTest::keyClick(window->lstRomFiles, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(fake.processes.starts.size(), 1u);
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].kind, BoxCall::Kind::Input);
+}
+
+TEST_F(TitleView, EditedTitleStaysInPlaceUntilF5AndSurvivesTheSetup) {
+    openShown();
+    choose(QStringLiteral("alpha.nes"));
+    fake.dialogs.answerInput(QStringLiteral("Zeta"));
+    window->EditTitle();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Zeta"), QStringLiteral("Beta.nes"),
+                                     QStringLiteral("Gamma.nes")}));
+    QTest::keyClick(window->lstRomFiles, Qt::Key_F5);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("Beta.nes"), QStringLiteral("Gamma.nes"),
+                                     QStringLiteral("Zeta")}));
+    window->SetupSequence(); // as after the settings dialog closes
+    EXPECT_TRUE(titles().contains(QStringLiteral("Zeta")));
+}
+
+TEST_F(TitleView, F2WithNothingChosenAsksToClickAFile) {
+    openShown();
+    window->lstRomFiles->setCurrentIndex({});
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    QTest::keyClick(window->lstRomFiles, Qt::Key_F2);
+    EXPECT_EQ(fake.dialogs.messagePrompts(),
+              QStringList{QStringLiteral("Please click a file and try again!")});
+}
+
+TEST_F(TitleView, LaunchWithNothingChosenSaysSo) {
+    openShown();
+    window->lstRomFiles->setCurrentIndex({});
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    window->LaunchCommand();
+    EXPECT_TRUE(fake.processes.starts.empty());
+    EXPECT_EQ(fake.dialogs.messagePrompts(),
+              QStringList{QStringLiteral("Please select a file before launching!")});
+}
+
+TEST_F(TitleView, ChoosingATitleShowsItsSnapshotAndClicksStepThroughTheSeries) {
+    snapshot(QStringLiteral("alpha.png"), Qt::red);
+    snapshot(QStringLiteral("Beta.png"), Qt::green);
+    snapshot(QStringLiteral("Beta_07.png"), Qt::blue);
+    openShown();
+    choose(QStringLiteral("alpha.nes"));
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    for (int i = 0; i < 5; ++i)
+        leftClickPicture(); // alpha has no numbered pictures: the picture empties
+    EXPECT_EQ(window->SnapshotNumber, 5);
+    EXPECT_FALSE(window->imgSnapshot->hasPicture());
+
+    choose(QStringLiteral("Beta.nes"));
+    EXPECT_EQ(shownColour(), QColor(Qt::green)); // another ROM starts at its unnumbered one
+    leftClickPicture();
+    EXPECT_EQ(window->SnapshotNumber, 6);
+    EXPECT_EQ(shownColour(), QColor(Qt::blue)); // the counter goes on: picture 7
+
+    window->SnapshotNumber = 99;
+    leftClickPicture();
+    EXPECT_EQ(window->SnapshotNumber, 0);
+    EXPECT_EQ(shownColour(), QColor(Qt::green));
+    QTest::mouseClick(window->imgSnapshot, Qt::RightButton);
+    EXPECT_EQ(window->SnapshotNumber, 0);
+    EXPECT_EQ(shownColour(), QColor(Qt::green));
+}
+
+TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {
+    touch(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.bmp"), "BM\x10garbage");
+    touch(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.gif"), "GIF89a");
+    snapshot(QStringLiteral("GAMMA.JPG"), Qt::white);
+    openShown();
+    choose(QStringLiteral("Gamma.nes"));
+    EXPECT_TRUE(window->imgSnapshot->hasPicture());
+    EXPECT_GT(shownColour().lightness(), 240);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// A main window over temporary ROM, snapshot and start folders, with the fake host.
+
+#include "app/main_window.h"
+#include "support/fake_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace vantro::testing {
+
+/// Keeps the test process's current folder as it was.
+struct CurrentFolderGuard {
+    QString saved = QDir::currentPath();
+    ~CurrentFolderGuard() { QDir::setCurrent(saved); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    CurrentFolderGuard folderGuard;
+    QTemporaryDir root;
+    FakeHost fake;
+    ProgramState state;
+    std::unique_ptr<frmVantro> window;
+
+    QString folder(const QString& name) const { return root.path() + u'/' + name + u'/'; }
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        for (const char* name : {"roms", "snaps", "start", "startup", "emu"})
+            QDir(root.path()).mkdir(QString::fromLatin1(name));
+        state.settings = AppSettings::Defaults();
+        state.settings.RomFolder = folder(QStringLiteral("roms"));
+        state.settings.SnapshotFolder = folder(QStringLiteral("snaps"));
+        state.settings.StartupFolder = folder(QStringLiteral("startup"));
+        state.settings.EmuExe = folder(QStringLiteral("emu")) + QStringLiteral("Emu");
+        state.settings.EmuParams = QStringLiteral("-F 2");
+        state.startFolder = folder(QStringLiteral("start"));
+    }
+
+    void TearDown() override {
+        window.reset();
+        EXPECT_TRUE(fake.dialogs.allAnswersUsed());
+    }
+
+    static void touch(const QString& path, const QByteArray& content = {}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+    }
+
+    void addRoms(const QStringList& names) {
+        for (const QString& name : names)
+            touch(folder(QStringLiteral("roms")) + name);
+    }
+
+    void open() { window = std::make_unique<frmVantro>(state, fake.host); }
+
+    void openShown() {
+        open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+};
+
+} // namespace vantro::testing
