@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
-    QApplication::setDesktopFileName(QStringLiteral("vantro"));
+    QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));
     QApplication::setWindowIcon(vantro::AppIcon());
 
     vantro::host::QtSettingsStore store(vantro::host::QtSettingsStore::defaultFilePath());
