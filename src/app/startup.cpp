@@ -34,9 +34,11 @@ void Shutdown(ProgramState& state, host::Host& host, frmVantro& window) {
         s.FormWidth = geometry.width();
         s.FormHeight = geometry.height();
     }
-    SaveSettings(s, state.startFolder, host);
+    // The titles go out with the settings in one commit: the store is written whole or not at
+    // all, and a store that cannot be written gives one warning, not two.
     if (s.UseCustomListBox)
-        SaveCustomCaptions(state.captions, host);
+        WriteCustomCaptions(state.captions, host.store);
+    SaveSettings(s, state.startFolder, host);
 }
 
 } // namespace vantro

@@ -122,11 +122,15 @@ bool CaptionExists(const CustomCaptions& captions, QStringView title) {
     return false;
 }
 
+void WriteCustomCaptions(const CustomCaptions& captions, host::SettingsStore& store) {
+    const int used = UsedCount(captions);
+    for (int i = 0; i < used; ++i)
+        store.write(CustomCaptionsSection, captions[i].FileName, captions[i].Caption);
+}
+
 void SaveCustomCaptions(const CustomCaptions& captions, host::Host& host) {
     try {
-        const int used = UsedCount(captions);
-        for (int i = 0; i < used; ++i)
-            host.store.write(CustomCaptionsSection, captions[i].FileName, captions[i].Caption);
+        WriteCustomCaptions(captions, host.store);
         host.store.commit();
     } catch (const RuntimeError& error) {
         WarnTitlesNotSaved(host, error);

@@ -55,6 +55,9 @@ QStringList TitleListItems(const CustomCaptions& captions);
 /// may not be given to any entry.
 bool CaptionExists(const CustomCaptions& captions, QStringView title);
 
+/// Writes the title of every used entry to the store under its file name, without committing.
+void WriteCustomCaptions(const CustomCaptions& captions, host::SettingsStore& store);
+
 /// Writes the title of every used entry to the store under its file name and commits once.
 /// A store that cannot be written gives one warning box naming it and the reason; nothing is
 /// thrown.

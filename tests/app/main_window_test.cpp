@@ -185,6 +185,17 @@ TEST_F(FileView, ClosingSavesEverySettingWithTheWindowsGeometry) {
     EXPECT_EQ(QDir::currentPath() + u'/', state.startFolder);
 }
 
+TEST_F(FileView, ClosingWithAnUnwritableStoreWarnsOnceAndEnds) {
+    state.settings.UseCustomListBox = true;
+    addRoms({QStringLiteral("a.nes")});
+    openShown();
+    fake.store.failCommit = true;
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    window->close();
+    EXPECT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(FileView, ClosingWhileMaximizedKeepsTheStartUpGeometry) {
     openShown();
     window->showMaximized();
