@@ -17,17 +17,16 @@ namespace {
 /// The title of the folder browser that the three "..." buttons open.
 const QString FolderBrowserTitle = QStringLiteral("Please select a folder:");
 
-/// A label at (left, top) in twips that takes the size of its text.
+/// A label at (left, top) in twips; FitDialogFont gives it the size of its text.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->move(ToPixels(left), ToPixels(top));
-    label->adjustSize();
     return label;
 }
 
-/// A text box at the given place and size in twips, named `name` for people using a screen
-/// reader (its text is a value, not a name) and tied to its label.
+/// A text box at the given place and size in twips, tied to its label. Its text is a value, not
+/// a name, so it carries `accessibleName` for screen readers.
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label,
                        const QString& accessibleName, QRect twips) {
     auto* box = new QLineEdit(parent);
@@ -46,6 +45,12 @@ QLineEdit* makeFolderBox(QWidget* parent, const QString& name, QLabel* label,
     box->setReadOnly(true);
     QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
     return box;
+}
+
+/// Puts `text` into `box` showing its start, as a long path would otherwise show only its end.
+void showText(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 template <typename Button>
@@ -77,57 +82,48 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
     txtFilePattern->setToolTip(
         QStringLiteral("Do Not modify this unless your ROMs do not use the standard extensions!"));
 
-    optFilenamePlace[0] =
-        makeButton<QRadioButton>(this, QStringLiteral("optFilenamePlace0"),
-                                 QStringLiteral("Place filename before parameters."),
-                                 {240, 1560, 3495, 255});
-    optFilenamePlace[1] =
-        makeButton<QRadioButton>(this, QStringLiteral("optFilenamePlace1"),
-                                 QStringLiteral("Place filename after parameters."),
-                                 {240, 1920, 3495, 255});
+    optFilenamePlace[0] = makeButton<QRadioButton>(
+        this, QStringLiteral("optFilenamePlace0"),
+        QStringLiteral("Place filename before parameters."), {240, 1560, 3495, 255});
+    optFilenamePlace[1] = makeButton<QRadioButton>(
+        this, QStringLiteral("optFilenamePlace1"),
+        QStringLiteral("Place filename after parameters."), {240, 1920, 3495, 255});
     optFilenamePlace[0]->setChecked(true); // as designed; the set-up may choose the other
 
-    // The three folder rows: label, read-only box, "..." button.
-    struct FolderRow {
-        QLabel*& label;
-        const char16_t* labelName;
-        const char16_t* caption;
-        QLineEdit*& box;
-        const char16_t* boxName;
-        const char16_t* what; // the folder, for screen readers
-    };
-    const FolderRow rows[] = {
-        {Label3, u"Label3", u"File Folder:", txtRomFolder, u"txtRomFolder", u"ROM folder"},
-        {Label4, u"Label4", u"Snapshot Folder:", txtSnapshotFolder, u"txtSnapshotFolder",
-         u"snapshot folder"},
-        {Label6, u"Label6", u"Startup Folder:", txtStartupFolder, u"txtStartupFolder",
-         u"startup folder"},
-    };
-    for (int index = 0; index < 3; ++index) {
-        const FolderRow& row = rows[index];
+    // The three folder rows, 360 twips apart: label, read-only box and "..." button. `what`
+    // names the folder for screen readers.
+    const auto addFolderRow = [this](int index, QLabel*& label, const QString& labelName,
+                                     const QString& caption, QLineEdit*& box,
+                                     const QString& boxName, const QString& what) {
         const int top = 2520 + 360 * index;
-        const QString what = QString::fromUtf16(row.what);
-        row.label = makeLabel(this, QString::fromUtf16(row.labelName),
-                              QString::fromUtf16(row.caption), 240, top);
-        row.box = makeFolderBox(this, QString::fromUtf16(row.boxName), row.label,
-                                what.left(1).toUpper() + what.mid(1), top);
-        QPushButton* choose = makeButton<QPushButton>(
-            this, QStringLiteral("cmdChooseFolder%1").arg(index), QStringLiteral("..."),
-            {3840, top, 285, 285});
+        label = makeLabel(this, labelName, caption, 240, top);
+        box = makeFolderBox(this, boxName, label, what.left(1).toUpper() + what.mid(1), top);
+        QPushButton* choose =
+            makeButton<QPushButton>(this, QStringLiteral("cmdChooseFolder%1").arg(index),
+                                    QStringLiteral("..."), {3840, top, 285, 285});
         choose->setAccessibleName(QStringLiteral("Choose the %1").arg(what));
         choose->setToolTip(choose->accessibleName());
-        connect(choose, &QPushButton::clicked, this, [this, index] { cmdChooseFolder_Click(index); });
+        connect(choose, &QPushButton::clicked, this,
+                [this, index] { cmdChooseFolder_Click(index); });
         cmdChooseFolder[static_cast<std::size_t>(index)] = choose;
-    }
+    };
+    addFolderRow(0, Label3, QStringLiteral("Label3"), QStringLiteral("File Folder:"), txtRomFolder,
+                 QStringLiteral("txtRomFolder"), QStringLiteral("ROM folder"));
+    addFolderRow(1, Label4, QStringLiteral("Label4"), QStringLiteral("Snapshot Folder:"),
+                 txtSnapshotFolder, QStringLiteral("txtSnapshotFolder"),
+                 QStringLiteral("snapshot folder"));
+    addFolderRow(2, Label6, QStringLiteral("Label6"), QStringLiteral("Startup Folder:"),
+                 txtStartupFolder, QStringLiteral("txtStartupFolder"),
+                 QStringLiteral("startup folder"));
 
     chkSaveToFile = makeButton<QCheckBox>(this, QStringLiteral("chkSaveToFile"),
                                           QStringLiteral("Save settings to a file (vantro.ini)"),
                                           {240, 3840, 3015, 255});
     chkSaveToFile->setToolTip(
         QStringLiteral("Check this only if you will be using Vantro for multiple emulators."));
-    UseCustomListBox = makeButton<QCheckBox>(this, QStringLiteral("UseCustomListBox"),
-                                             QStringLiteral("Use Custom ListBox"),
-                                             {240, 4200, 3015, 255});
+    UseCustomListBox =
+        makeButton<QCheckBox>(this, QStringLiteral("UseCustomListBox"),
+                              QStringLiteral("Use Custom ListBox"), {240, 4200, 3015, 255});
     UseCustomListBox->setToolTip(
         QStringLiteral("Check this if the emulator doesn't have internal ZIP support."));
 
@@ -139,13 +135,15 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
 
+    FitDialogFont(*this);
+
     // Set-up: the record's values into the controls.
-    txtEmuExe->setText(settings.EmuExe);
-    txtEmuParams->setText(settings.EmuParams);
-    txtFilePattern->setText(settings.FilePattern);
-    txtRomFolder->setText(settings.RomFolder);
-    txtSnapshotFolder->setText(settings.SnapshotFolder);
-    txtStartupFolder->setText(settings.StartupFolder);
+    showText(txtEmuExe, settings.EmuExe);
+    showText(txtEmuParams, settings.EmuParams);
+    showText(txtFilePattern, settings.FilePattern);
+    showText(txtRomFolder, settings.RomFolder);
+    showText(txtSnapshotFolder, settings.SnapshotFolder);
+    showText(txtStartupFolder, settings.StartupFolder);
     chkSaveToFile->setChecked(settings.SaveToFile);
     UseCustomListBox->setChecked(settings.UseCustomListBox);
     if (settings.RomFilenamePos == 0 || settings.RomFilenamePos == 1)
@@ -161,7 +159,7 @@ void frmSettings::cmdChooseFolder_Click(int index) {
         return; // the choice has no file-system path
     QLineEdit* const boxes[] = {txtRomFolder, txtSnapshotFolder, txtStartupFolder};
     // Always one separator appended: the root "/" gives "//", as the program always did.
-    boxes[index]->setText(path + PathSeparator);
+    showText(boxes[index], path + PathSeparator);
 }
 
 void frmSettings::cmdSave_Click() {

@@ -1,0 +1,3 @@
+# The settings dialog and the about box, driven through the fake host.
+vantro_add_test(dialogs_tests ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp)
+target_link_libraries(dialogs_tests PRIVATE vantro_ui)
