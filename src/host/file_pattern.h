@@ -18,6 +18,10 @@ public:
     /// True when `name` matches one of the wildcards.
     bool matches(QStringView name) const;
 
+    /// True when `foldedName`, already passed through QString::toCaseFolded(), matches one of
+    /// the wildcards; saves folding the same name twice.
+    bool matchesFolded(QStringView foldedName) const;
+
 private:
     std::vector<QString> m_wildcards; // case-folded
 };

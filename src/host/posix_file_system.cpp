@@ -1,0 +1,371 @@
+#include "host/posix_file_system.h"
+
+#include "common/runtime_error.h"
+#include "host/file_names.h"
+
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantro::host {
+
+namespace {
+
+// The path's bytes as a C string.
+QByteArray nativePath(const QString& path) {
+    return EncodeFileName(path);
+}
+
+QString shownPath(const QString& path) {
+    return DisplayFileName(path);
+}
+
+// "<path>: <the operating system's reason>".
+QString pathAndReason(const QString& path, int error) {
+    return shownPath(path) + QStringLiteral(": ") + qt_error_string(error);
+}
+
+[[noreturn]] void throwPathNotFound(const QString& path) {
+    throw RuntimeError::withNumber(ErrorNumber::PathNotFound, shownPath(path));
+}
+
+[[noreturn]] void throwPermissionDenied(const QString& path) {
+    throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, shownPath(path));
+}
+
+// 70 for a refusal, 75 with the reason for anything else.
+[[noreturn]] void throwAccessError(const QString& path, int error) {
+    if (error == EACCES || error == EPERM || error == EROFS)
+        throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, pathAndReason(path, error));
+    throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError, pathAndReason(path, error));
+}
+
+// The folder part of a native path: "." when it has none, "/" for a file at the root.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+bool isFolder(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and gives the error of close(), 0 when it worked.
+    int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Closes a folder listing when it goes out of scope.
+class FolderListing {
+public:
+    explicit FolderListing(DIR* dir) : m_dir(dir) {}
+    ~FolderListing() { ::closedir(m_dir); }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+// True when the entry names something that is not a folder. Links are followed, so a link to a
+// file counts as a file; a link that leads nowhere is left out.
+bool isListedFile(DIR* dir, const dirent* entry) {
+    switch (entry->d_type) {
+    case DT_DIR:
+        return false;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0)
+            return false;
+        return !S_ISDIR(info.st_mode);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+QString PosixFileSystem::currentFolder() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            throwAccessError(QStringLiteral("."), errno);
+        buffer.resize(buffer.size() * 2);
+    }
+    return DecodeFileName(QByteArrayView(buffer.data()));
+}
+
+void PosixFileSystem::changeDrive(const QString&) {}
+
+void PosixFileSystem::changeFolder(const QString& folder) {
+    if (::chdir(nativePath(folder).constData()) == 0)
+        return;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        throwPathNotFound(folder);
+    throwAccessError(folder, error);
+}
+
+QStringList PosixFileSystem::listFiles(const QString& folder) {
+    DIR* dir = ::opendir(nativePath(folder).constData());
+    if (dir == nullptr) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throwPathNotFound(folder);
+        if (error == EACCES)
+            throwPermissionDenied(folder);
+        throwAccessError(folder, error);
+    }
+    const FolderListing listing(dir);
+    QStringList names;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0)
+                throwAccessError(folder, errno);
+            break;
+        }
+        if (entry->d_name[0] == '.' || !isListedFile(dir, entry))
+            continue;
+        names.append(DecodeFileName(QByteArrayView(entry->d_name)));
+    }
+    return names;
+}
+
+bool PosixFileSystem::exists(const QString& path) {
+    struct stat info {};
+    return ::stat(nativePath(path).constData(), &info) == 0;
+}
+
+qint64 PosixFileSystem::folderStamp(const QString& folder) {
+    struct stat info {};
+    if (::stat(nativePath(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+QByteArray PosixFileSystem::readFile(const QString& path) {
+    const QByteArray native = nativePath(path);
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            if (isFolder(folderOf(native)))
+                throw RuntimeError::withNumber(ErrorNumber::FileNotFound, shownPath(path));
+            throwPathNotFound(path);
+        }
+        if (error == ENOTDIR)
+            throwPathNotFound(path);
+        if (error == EACCES)
+            throwPermissionDenied(path);
+        throwAccessError(path, error);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
+                                       pathAndReason(path, EISDIR));
+    QByteArray content;
+    content.reserve(info.st_size > 0 ? qsizetype(info.st_size) : 0);
+    char buffer[65536];
+    while (true) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwAccessError(path, errno);
+        }
+        content.append(buffer, count);
+    }
+    return content;
+}
+
+namespace {
+
+// Writes all of `content`; gives 0 or the error.
+int writeAll(int fd, const QByteArray& content) {
+    const char* data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t count = ::write(fd, data, static_cast<size_t>(left));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += count;
+        left -= count;
+    }
+    return 0;
+}
+
+// Creates a new hidden file next to the target (so the rename stays in one file system and
+// listings skip it); gives its descriptor and name, or -1 with errno set.
+int createTemporary(const QByteArray& folder, QByteArray& name) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "/.vantro-" + QByteArray::number(::getpid()) + '-' +
+               QByteArray::number(counter.fetch_add(1)) + ".tmp";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {
+    const QByteArray native = nativePath(path);
+    const QByteArray folder = folderOf(native);
+    QByteArray temporary;
+    FileDescriptor fd(createTemporary(folder, temporary));
+    if (fd.get() < 0)
+        throwAccessError(path, errno);
+
+    int error = writeAll(fd.get(), content);
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    if (error == 0 && ::stat(native.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd.get(), old.st_mode & 07777);
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    const int closeError = fd.close();
+    if (error == 0)
+        error = closeError;
+    if (error == 0 && ::rename(temporary.constData(), native.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        throwAccessError(path, error);
+    }
+    // Make the rename itself durable.
+    FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0)
+        ::fsync(folderFd.get());
+}
+
+} // namespace vantro::host
+
+#else // Q_OS_WIN
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vantro::host {
+
+namespace {
+
+[[noreturn]] void throwFor(const QString& path, int number, const QString& reason = {}) {
+    QString detail = QDir::toNativeSeparators(path);
+    if (!reason.isEmpty())
+        detail += QStringLiteral(": ") + reason;
+    throw RuntimeError::withNumber(number, detail);
+}
+
+} // namespace
+
+QString PosixFileSystem::currentFolder() {
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+void PosixFileSystem::changeDrive(const QString& path) {
+    if (path.size() >= 2 && path[1] == u':')
+        QDir::setCurrent(path.left(2));
+}
+
+void PosixFileSystem::changeFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        throwFor(folder, ErrorNumber::PathNotFound);
+    if (!QDir::setCurrent(folder))
+        throwFor(folder, ErrorNumber::PathFileAccessError);
+}
+
+QStringList PosixFileSystem::listFiles(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists())
+        throwFor(folder, ErrorNumber::PathNotFound);
+    if (!dir.isReadable())
+        throwFor(folder, ErrorNumber::PermissionDenied);
+    return dir.entryList(QDir::Files | QDir::System, QDir::Unsorted);
+}
+
+bool PosixFileSystem::exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+qint64 PosixFileSystem::folderStamp(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return -1;
+    return info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+}
+
+QByteArray PosixFileSystem::readFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (QFileInfo(info.absolutePath()).isDir())
+            throwFor(path, ErrorNumber::FileNotFound);
+        throwFor(path, ErrorNumber::PathNotFound);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFor(path,
+                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
+                                                               : ErrorNumber::PathFileAccessError,
+                 file.errorString());
+    return file.readAll();
+}
+
+void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throwFor(path,
+                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
+                                                               : ErrorNumber::PathFileAccessError,
+                 file.errorString());
+}
+
+} // namespace vantro::host
+
+#endif // Q_OS_WIN

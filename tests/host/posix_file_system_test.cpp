@@ -1,0 +1,175 @@
+#include "host/posix_file_system.h"
+
+#include "byte_paths.h"
+#include "common/runtime_error.h"
+#include "host/file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantro::host {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The error thrown by `action` (number and description), or number 0 when it throws none.
+struct Thrown {
+    int number = 0;
+    QString description;
+};
+Thrown thrownBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return {error.number(), error.description()};
+    }
+    return {};
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+protected:
+    testing::ByteTempDir dir;
+    QByteArray root = dir.path();
+    PosixFileSystem files;
+
+    QString path(const QByteArray& relative) const { return DecodeFileName(root + '/' + relative); }
+};
+
+TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
+    const QByteArray odd = "\xE9t\xE9 (E).nes"; // Latin-1, not valid UTF-8
+    testing::makeFile(root + "/b.nes", "b");
+    testing::makeFile(root + "/A.nes", "A");
+    testing::makeFile(root + "/" + odd, "latin");
+    testing::makeFile(root + "/new\nline.nes", "newline");
+    testing::makeFile(root + "/.hidden.nes", "hidden");
+    ASSERT_EQ(::mkdir(root + "/folder.nes", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/.hidden-folder", 0755), 0);
+    ASSERT_EQ(::symlink("b.nes", root + "/link.nes"), 0);
+    ASSERT_EQ(::symlink("folder.nes", root + "/folder-link"), 0);
+    ASSERT_EQ(::symlink("missing.nes", root + "/dangling.nes"), 0);
+
+    QStringList names = files.listFiles(DecodeFileName(root));
+    names.sort();
+    QStringList expected = {u"A.nes"_s, u"b.nes"_s, u"link.nes"_s, u"new\nline.nes"_s,
+                            DecodeFileName(odd)};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    // Every listed name opens as it is.
+    const QMap<QString, QByteArray> contents = {{u"A.nes"_s, "A"},
+                                                {u"b.nes"_s, "b"},
+                                                {u"link.nes"_s, "b"},
+                                                {u"new\nline.nes"_s, "newline"},
+                                                {DecodeFileName(odd), "latin"}};
+    for (const QString& name : names)
+        EXPECT_EQ(files.readFile(DecodeFileName(root) + u'/' + name), contents.value(name))
+            << DisplayFileName(name).toStdString();
+}
+
+TEST_F(PosixFileSystemTest, ReportsMissingAndUnreadablePaths) {
+    testing::makeFile(root + "/file.nes", "x");
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        int number;
+        QString shownPath;
+    } cases[] = {
+        {"list a missing folder", [&] { files.listFiles(path("missing")); },
+         ErrorNumber::PathNotFound, path("missing")},
+        {"list a file", [&] { files.listFiles(path("file.nes")); }, ErrorNumber::PathNotFound,
+         path("file.nes")},
+        {"read a missing file", [&] { files.readFile(path("missing.nes")); },
+         ErrorNumber::FileNotFound, path("missing.nes")},
+        {"read in a missing folder", [&] { files.readFile(path("missing/a.nes")); },
+         ErrorNumber::PathNotFound, path("missing/a.nes")},
+        {"read under a file", [&] { files.readFile(path("file.nes/a.nes")); },
+         ErrorNumber::PathNotFound, path("file.nes/a.nes")},
+        {"read a folder", [&] { files.readFile(DecodeFileName(root)); },
+         ErrorNumber::PathFileAccessError, DecodeFileName(root)},
+        {"change to a missing folder", [&] { files.changeFolder(path("missing")); },
+         ErrorNumber::PathNotFound, path("missing")},
+        {"change to a file", [&] { files.changeFolder(path("file.nes")); },
+         ErrorNumber::PathNotFound, path("file.nes")},
+        {"read with an undecodable name", [&] { files.readFile(path("\xE9.nes")); },
+         ErrorNumber::FileNotFound, DisplayFileName(path("\xE9.nes"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Thrown thrown = thrownBy(c.action);
+        EXPECT_EQ(thrown.number, c.number);
+        EXPECT_TRUE(thrown.description.contains(c.shownPath)) << thrown.description.toStdString();
+    }
+}
+
+TEST_F(PosixFileSystemTest, ChangesAndReportsTheCurrentFolder) {
+    const QString before = files.currentFolder();
+    ASSERT_EQ(::mkdir(root + "/\xE9t\xE9 folder", 0755), 0);
+    const QString target = path("\xE9t\xE9 folder");
+    files.changeDrive(target); // nothing to do here
+    files.changeFolder(target);
+    const QString now = files.currentFolder();
+    files.changeFolder(before);
+    EXPECT_EQ(now, target);
+    EXPECT_EQ(files.currentFolder(), before);
+}
+
+TEST_F(PosixFileSystemTest, ExistsAndFolderStamp) {
+    testing::makeFile(root + "/file.nes", "x");
+    EXPECT_TRUE(files.exists(path("file.nes")));
+    EXPECT_TRUE(files.exists(DecodeFileName(root)));
+    EXPECT_FALSE(files.exists(path("missing.nes")));
+
+    const timespec stamp{1'700'000'000, 123'456'789};
+    const timespec times[2] = {stamp, stamp};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.constData(), times, 0), 0);
+    EXPECT_EQ(files.folderStamp(DecodeFileName(root)), 1'700'000'000'123'456'789);
+    EXPECT_EQ(files.folderStamp(path("missing")), -1);
+}
+
+TEST_F(PosixFileSystemTest, WriteFileReplacesTheContentAtOnce) {
+    const QByteArray target = root + "/\xE9t\xE9.sav";
+    const QString name = DecodeFileName(target);
+    files.writeFile(name, "first");
+    EXPECT_EQ(files.readFile(name), "first");
+    ASSERT_EQ(::chmod(target.constData(), 0640), 0);
+    ASSERT_EQ(::link(target.constData(), root + "/old-link"), 0);
+
+    files.writeFile(name, QByteArray("second\0binary", 13));
+    EXPECT_EQ(files.readFile(name), QByteArray("second\0binary", 13));
+    // A new file took the old one's place: the old content was never rewritten in place.
+    EXPECT_EQ(files.readFile(path("old-link")), "first");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u); // permissions kept
+    EXPECT_EQ(testing::namesIn(root), QByteArrayList({"old-link", "\xE9t\xE9.sav"}))
+        << "no temporary file is left";
+}
+
+TEST_F(PosixFileSystemTest, FailedWriteLeavesNothingBehind) {
+    ASSERT_EQ(::mkdir(root + "/folder", 0755), 0);
+    testing::makeFile(root + "/file", "x");
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {
+        {"missing folder", path("missing/a.sav")},
+        {"folder under a file", path("file/a.sav")},
+        {"target is a folder", path("folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Thrown thrown = thrownBy([&] { files.writeFile(c.target, "content"); });
+        EXPECT_EQ(thrown.number, ErrorNumber::PathFileAccessError);
+        EXPECT_TRUE(thrown.description.contains(c.target)) << thrown.description.toStdString();
+        EXPECT_EQ(testing::namesIn(root), QByteArrayList({"file", "folder"}));
+        EXPECT_EQ(testing::namesIn(root + "/folder"), QByteArrayList());
+    }
+}
+
+} // namespace
+} // namespace vantro::host

@@ -1,0 +1,237 @@
+#include "host/qt_settings_store.h"
+
+#include "common/runtime_error.h"
+#include "host/file_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vantro::host {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString Captions = u"CustomCaptions"_s;
+const QString Settings = u"Settings"_s;
+
+// Keys that QSettings would otherwise split, fold or mangle; each must come back exactly.
+QStringList awkwardKeys() {
+    return {
+        u"plain.nes"_s,
+        u"Plain.NES"_s, // differs only in letter case
+        u"C:\\Games\\nes\\a.nes"_s,
+        u"/roms/nes/a.nes"_s,
+        u"a//b/"_s,
+        u" leading and trailing "_s,
+        u"  "_s,
+        u"[brackets] (1).nes"_s,
+        u"100% done"_s,
+        u"%2F"_s,
+        u"%U00E9"_s,
+        u"a=b;c#d,e"_s,
+        u"\"quoted\" 'single'"_s,
+        u"@at"_s,
+        u"General"_s,
+        u"été"_s,
+        u"日本.nes"_s,
+        u"\U0001F600"_s,
+        DecodeFileName("\xE9t\xE9.nes"), // undecodable bytes
+        DecodeFileName("\xF0\x90\x82\x80\xDC"),
+    };
+}
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// The error number thrown by `action`, or 0 when it throws none.
+int errorNumber(const std::function<void()>& action, QString* description = nullptr) {
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        if (description)
+            *description = error.description();
+        return error.number();
+    }
+    return 0;
+}
+
+class QtSettingsStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"Vantro.conf"_s);
+};
+
+TEST(StoreKeys, EscapesOnlySeparatorsPercentAndUndecodableBytes) {
+    const struct {
+        QString key;
+        QString escaped;
+    } cases[] = {
+        {u"a.nes"_s, u"a.nes"_s},
+        {u"a/b"_s, u"a%2Fb"_s},
+        {u"a\\b"_s, u"a%5Cb"_s},
+        {u"100%"_s, u"100%25"_s},
+        {u"%2F"_s, u"%252F"_s},
+        {u"é [1] = x"_s, u"é [1] = x"_s},
+        {DecodeFileName("\xE9t\xE9"), u"%E9t%E9"_s},
+        {u"\U00010080"_s, u"\U00010080"_s}, // a pair ending in U+DC80 is a character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeStoreKey(c.key), c.escaped) << c.key.toStdString();
+        EXPECT_EQ(UnescapeStoreKey(c.escaped), c.key) << c.escaped.toStdString();
+    }
+    for (const QString& key : awkwardKeys())
+        EXPECT_EQ(UnescapeStoreKey(EscapeStoreKey(key)), key) << key.toStdString();
+}
+
+TEST_F(QtSettingsStoreTest, KeysRoundTripThroughTheFile) {
+    const QStringList keys = awkwardKeys();
+    {
+        QtSettingsStore store(path);
+        store.checkReadable();
+        for (int i = 0; i < keys.size(); ++i)
+            store.write(Captions, keys[i], u"caption %1"_s.arg(i));
+        store.write(Settings, u"Width"_s, u"640"_s);
+        store.commit();
+    }
+    QtSettingsStore fresh(path);
+    fresh.checkReadable();
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(fresh.read(Captions, keys[i], u"absent"_s), u"caption %1"_s.arg(i))
+            << keys[i].toStdString();
+    EXPECT_EQ(fresh.read(Settings, u"Width"_s, {}), u"640"_s);
+    EXPECT_EQ(fresh.read(Settings, u"width"_s, u"absent"_s), u"absent"_s);
+    EXPECT_EQ(fresh.read(Captions, u"Width"_s, u"absent"_s), u"absent"_s);
+
+    // One line per key, in the two sections and nowhere else.
+    const QString text = fileText(path);
+    EXPECT_EQ(text.count(u'\n' + u"["_s), 1) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"[CustomCaptions]\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"\n[Settings]\nWidth=640\n"_s)) << text.toStdString();
+    EXPECT_EQ(text.count(u'='), keys.size() + 1) << text.toStdString();
+}
+
+TEST_F(QtSettingsStoreTest, ValuesRoundTripThroughTheFile) {
+    const QStringList values = {
+        u"a, b"_s,       u"\"quoted\""_s, u"100%"_s,       u"C:\\Games\\nes"_s,
+        u"  padded  "_s, u""_s,           u"semi;colon"_s, u"=equals"_s,
+        u"#hash"_s,      u"@at"_s,        u"@Invalid()"_s, u"line\nbreak"_s,
+        u"tab\there"_s,  u"日本 été"_s,   u"\\"_s,         u"a,b,c"_s,
+    };
+    {
+        QtSettingsStore store(path);
+        for (int i = 0; i < values.size(); ++i)
+            store.write(Settings, u"Value%1"_s.arg(i), values[i]);
+        store.commit();
+    }
+    QtSettingsStore fresh(path);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(fresh.read(Settings, u"Value%1"_s.arg(i), u"absent"_s), values[i])
+            << values[i].toStdString();
+}
+
+TEST_F(QtSettingsStoreTest, ReadsHandWrittenFilesWithCommentsAndLists) {
+    writeText(path, "# written by hand\n"
+                    "[Settings]\n"
+                    "List=a, b\n"
+                    "Quoted=\"x, y\"\n"
+                    "Plain=hello\n");
+    QtSettingsStore store(path);
+    EXPECT_EQ(errorNumber([&] { store.checkReadable(); }), 0);
+    EXPECT_EQ(store.read(Settings, u"List"_s, {}), u"a, b"_s);
+    EXPECT_EQ(store.read(Settings, u"Quoted"_s, {}), u"x, y"_s);
+    EXPECT_EQ(store.read(Settings, u"Plain"_s, {}), u"hello"_s);
+
+    // The comment does not make a later commit look failed.
+    store.write(Settings, u"Added"_s, u"1"_s);
+    EXPECT_EQ(errorNumber([&] { store.commit(); }), 0);
+    QtSettingsStore fresh(path);
+    EXPECT_EQ(fresh.read(Settings, u"Added"_s, {}), u"1"_s);
+    EXPECT_EQ(fresh.read(Settings, u"Plain"_s, {}), u"hello"_s);
+}
+
+TEST_F(QtSettingsStoreTest, MissingFileReadsAsEmpty) {
+    QtSettingsStore store(path);
+    EXPECT_EQ(errorNumber([&] { store.checkReadable(); }), 0);
+    EXPECT_EQ(store.read(Settings, u"Width"_s, u"fallback"_s), u"fallback"_s);
+    EXPECT_EQ(store.location(), path);
+    EXPECT_FALSE(QFile::exists(path)); // reading creates nothing
+}
+
+TEST_F(QtSettingsStoreTest, UnreadableFileIsReported) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Vantro.conf"_s)); // a folder where the file should be
+    QtSettingsStore store(path);
+    QString description;
+    EXPECT_EQ(errorNumber([&] { store.checkReadable(); }, &description),
+              ErrorNumber::PathFileAccessError);
+    EXPECT_TRUE(description.contains(path)) << description.toStdString();
+}
+
+TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
+    const struct {
+        const char* name;
+        std::function<QString()> prepare;              // gives the store's path
+        std::function<void(QtSettingsStore&)> breakIt; // runs before the failing commit
+    } cases[] = {
+        {"folder is a file",
+         [&] {
+             writeText(dir.filePath(u"file"_s), "x");
+             return dir.filePath(u"file/Vantro.conf"_s);
+         },
+         [](QtSettingsStore&) {}},
+        {"file is a folder",
+         [&] {
+             QDir(dir.path()).mkpath(u"folder/Vantro.conf"_s);
+             return dir.filePath(u"folder/Vantro.conf"_s);
+         },
+         [](QtSettingsStore&) {}},
+        // QSettings keeps the first error it met, here the comment's FormatError, so a later
+        // failure to write does not show in status().
+        {"folder replaced after a commit of a file with a comment",
+         [&] {
+             QDir(dir.path()).mkdir(u"gone"_s);
+             writeText(dir.filePath(u"gone/Vantro.conf"_s), "# comment\n[Settings]\nA=1\n");
+             return dir.filePath(u"gone/Vantro.conf"_s);
+         },
+         [&](QtSettingsStore& store) {
+             store.commit();
+             QDir(dir.filePath(u"gone"_s)).removeRecursively();
+             writeText(dir.filePath(u"gone"_s), "now a file");
+             store.write(Settings, u"Height"_s, u"480"_s);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString storePath = c.prepare();
+        QtSettingsStore store(storePath);
+        store.write(Settings, u"Width"_s, u"640"_s);
+        c.breakIt(store);
+        QString description;
+        EXPECT_EQ(errorNumber([&] { store.commit(); }, &description),
+                  ErrorNumber::PathFileAccessError);
+        EXPECT_TRUE(description.contains(storePath)) << description.toStdString();
+    }
+}
+
+TEST(QtSettingsStore, DefaultFileIsInTheUsersConfigurationFolder) {
+    EXPECT_EQ(QtSettingsStore::defaultFilePath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  u"/Vantro/Vantro.conf"_s);
+}
+
+} // namespace
+} // namespace vantro::host
