@@ -1,0 +1,323 @@
+// Folders that real users have: a ROM folder of 100,000 files, names that are not valid UTF-8 or
+// that hold a newline, and a ROM folder the user may not read. The whole program runs over the
+// real store, folders and process starts.
+#include "roads/real_program.h"
+
+#include "host/error_boxes.h"
+#include "host/file_names.h"
+
+#include <QLabel>
+
+#include <functional>
+
+#include <cerrno>
+#include <cstdio>
+#include <ftw.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace vantro;
+using namespace vantro::roads;
+
+namespace {
+
+/// A temporary root with the store file, a start folder and a ROM folder.
+class Folders : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    ProcessGuard guard; // goes before the temporary folder does
+    QString root = QDir(temp.path()).canonicalPath();
+    QString storeFile = root + QStringLiteral("/config/Vantro.conf");
+    QString start = root + QStringLiteral("/start/");
+    QString roms = root + QStringLiteral("/roms/");
+
+    void SetUp() override {
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("start")));
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("roms")));
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("emu")));
+    }
+
+    void TearDown() override {
+        // QTemporaryDir cannot remove names that are not valid UTF-8: remove them by their bytes.
+        ::chmod(QFile::encodeName(roms).constData(), 0755);
+        ::nftw(
+            QFile::encodeName(root).constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+    /// Puts settings for `romFolder` into the store as a previous run would have left them.
+    void seedStore(const QString& romFolder, bool titleView) const {
+        AppSettings s = AppSettings::Defaults();
+        s.RomFolder = romFolder;
+        s.SnapshotFolder = start;
+        s.StartupFolder = start;
+        s.EmuExe = root + QStringLiteral("/emu/emu.sh");
+        s.EmuParams = QStringLiteral("-X");
+        s.UseCustomListBox = titleView;
+        ProgramRun seed(storeFile);
+        SaveSettings(s, start, seed.host);
+    }
+};
+
+// ---- 100,000 ROMs ---------------------------------------------------------------------------
+
+/// One ROM folder of 100,000 files (and a file that does not match), made once for the suite.
+class BigFolder : public Folders {
+protected:
+    static constexpr int RomCount = 100'000;
+    static inline QTemporaryDir* bigDir = nullptr;
+
+    static QString romName(int i) {
+        return QStringLiteral("Game %1.nes").arg(i, 6, 10, QLatin1Char('0'));
+    }
+    static QString bigFolder() { return bigDir->path() + u'/'; }
+
+    static void SetUpTestSuite() {
+        bigDir = new QTemporaryDir;
+        const QByteArray folder = QFile::encodeName(bigFolder());
+        for (int i = 0; i < RomCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Game %06d.nes", i);
+            makeFile(folder + name);
+        }
+        makeFile(folder + "readme.txt");
+    }
+    static void TearDownTestSuite() {
+        delete bigDir;
+        bigDir = nullptr;
+    }
+};
+
+TEST_F(BigFolder, TheFileViewListsAndCountsThemAll) {
+    seedStore(bigFolder(), false);
+    ProgramRun run(storeFile);
+    run.start(start);
+    EXPECT_EQ(run.window->panel(QStringLiteral("pRomCount"))->text(),
+              QStringLiteral("File Count: 100000"));
+    const QStringList items = run.window->flbRomFiles->items();
+    ASSERT_EQ(items.size(), RomCount);
+    EXPECT_EQ(items.first(), romName(0));
+    EXPECT_EQ(items.last(), romName(RomCount - 1));
+    run.window->flbRomFiles->scrollToBottom();
+    EXPECT_FALSE(run.window->grab().isNull()); // the end of the list is drawn
+    EXPECT_TRUE(run.dialogs.calls.empty());
+    run.close();
+}
+
+TEST_F(BigFolder, TheTitleViewSaysItHoldsOnlyAThousandAndShowsTheFirstThousand) {
+    seedStore(bigFolder(), true);
+    ProgramRun run(storeFile);
+    run.dialogs.answerMessage(host::BoxResult::Ok);
+    run.start(start);
+    ASSERT_EQ(run.dialogs.calls.size(), 1u);
+    EXPECT_EQ(run.dialogs.calls[0].title, QStringLiteral("File Count Exceeds Max"));
+    EXPECT_EQ(run.dialogs.calls[0].style, host::BoxStyle::OkInformation);
+    EXPECT_EQ(run.window->panel(QStringLiteral("pRomCount"))->text(),
+              QStringLiteral("File Count: 100000"));
+    QStringList firstThousand;
+    for (int i = 0; i < CaptionTableSize; ++i)
+        firstThousand << romName(i);
+    EXPECT_EQ(run.titles(), firstThousand);
+    run.close();
+    EXPECT_EQ(storedSection(storeFile, CustomCaptionsSection).size(), CaptionTableSize);
+}
+
+// ---- Names that are not text, or hold a newline ---------------------------------------------
+
+TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes) {
+    const struct {
+        QByteArray bytes; // the name as the file system holds it
+        bool notText;     // shown with U+FFFD
+        QString title;    // the title the user gives it
+    } rows[] = {
+        {"Caf\xE9 (E).nes", true, QStringLiteral("Caf\u00E9 from Latin-1")},
+        {"Caf\xC3\xA9 (E).nes", false, QStringLiteral("Caf\u00E9 from UTF-8")},
+        {"\xFF\xFE.nes", true, QStringLiteral("Two stray bytes")},
+        {"Two\nLines.nes", false, QStringLiteral("Two Lines")},
+        {"Back\\slash 100% [!] #1;x=y.nes", false, QStringLiteral("Odd Characters")},
+    };
+    const QByteArray romBytes = QFile::encodeName(roms);
+    for (const auto& row : rows)
+        makeFile(romBytes + row.bytes);
+    seedStore(roms, true);
+    const FakeEmulator emulator(root + QStringLiteral("/emu/emu.sh"),
+                                root + QStringLiteral("/emulator.log"));
+
+    {
+        ProgramRun run(storeFile);
+        run.start(start);
+        const QStringList names = run.window->flbRomFiles->items();
+        ASSERT_EQ(names.size(), std::size(rows));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.title.toStdString());
+            // Listed by its exact bytes, and shown with U+FFFD where the bytes are not text.
+            const auto name = std::find_if(names.cbegin(), names.cend(), [&](const QString& n) {
+                return host::EncodeFileName(n) == row.bytes;
+            });
+            ASSERT_NE(name, names.cend());
+            const QString shown =
+                run.window->flbRomFiles->model()
+                    ->data(run.window->flbRomFiles->model()->index(int(name - names.cbegin()), 0))
+                    .toString();
+            EXPECT_EQ(shown.contains(QChar(0xFFFD)), row.notText) << shown.toStdString();
+            EXPECT_EQ(run.titles().count(shown), 1) << "the default title is the name as shown";
+            // The user gives it a title of its own.
+            run.clickTitle(shown);
+            run.dialogs.answerInput(row.title);
+            QTest::keyClick(run.window->lstRomFiles, Qt::Key_F2);
+        }
+        run.close();
+        EXPECT_EQ(run.dialogs.calls.size(), std::size(rows)); // the input boxes only
+    }
+
+    ProgramRun run(storeFile);
+    run.start(start);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title.toStdString());
+        const int index = CustomCaptions_SearchIndex(run.state.captions, u"title", row.title);
+        ASSERT_GE(index, 0) << "the title did not come back";
+        EXPECT_EQ(host::EncodeFileName(run.state.captions[index].FileName), row.bytes);
+        emulator.clear();
+        run.doubleClickTitle(row.title);
+        const QByteArrayList expected = {QFile::encodeName(root + QStringLiteral("/emu")),
+                                         romBytes + row.bytes, "-x"};
+        EXPECT_EQ(emulator.received(), expected);
+    }
+    EXPECT_TRUE(run.dialogs.calls.empty());
+    run.close();
+}
+
+// ---- A ROM folder that cannot be read -------------------------------------------------------
+
+/// The user and group "nobody".
+constexpr uid_t Nobody = 65534;
+
+/// Gives every file under `path` to nobody.
+void giveToNobody(const QByteArray& path) {
+    ::nftw(
+        path.constData(),
+        [](const char* file, const struct stat*, int, FTW*) {
+            return ::lchown(file, Nobody, Nobody) == 0 ? 0 : -1;
+        },
+        16, FTW_PHYS);
+}
+
+struct ChildReport {
+    bool skipped = false;
+    QString text; ///< what went wrong, or why it was skipped; empty when all was well
+};
+
+/// Runs `body` in a child process, which first becomes the user nobody when it is root: root
+/// opens every folder whatever its mode, so only a user without that privilege meets "permission
+/// denied". `body` gives the problems it found. A child that crashes or has not reported after
+/// a minute is a failure too.
+ChildReport runAsNobody(const std::function<QStringList()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {false, QStringLiteral("pipe failed")};
+    const pid_t child = ::fork();
+    if (child < 0)
+        return {false, QStringLiteral("fork failed")};
+    if (child == 0) {
+        ::close(fds[0]);
+        QByteArray report;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            report = "skip: cannot become the user nobody: " + QByteArray(std::strerror(errno));
+        else
+            report = body().join(u'\n').toUtf8();
+        [[maybe_unused]] const auto written = ::write(fds[1], report.constData(), report.size());
+        ::_exit(0); // no destructors or exit handlers of the test process in the child
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    pollfd reading{fds[0], POLLIN, 0};
+    while (::poll(&reading, 1, 60'000) > 0) {
+        char buffer[4096];
+        const ssize_t count = ::read(fds[0], buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        report.append(buffer, count);
+    }
+    ::close(fds[0]);
+    ::kill(child, SIGKILL); // harmless when it has ended already
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {false, QStringLiteral("the child crashed or hung (status %1)").arg(status)};
+    if (report.startsWith("skip: "))
+        return {true, QString::fromUtf8(report.mid(6))};
+    return {false, QString::fromUtf8(report)};
+}
+
+TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
+    // The set-up shows the unexpected-error box for error 70 (Permission denied); Retry lists the
+    // folder once it can be read, Cancel ends the program at once without saving.
+    const QByteArray romBytes = QFile::encodeName(roms);
+    makeFile(romBytes + "Locked.nes");
+    seedStore(roms, true);
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    if (::geteuid() == 0)
+        giveToNobody(QFile::encodeName(root));
+    ASSERT_EQ(::chmod(romBytes.constData(), 0), 0);
+    qputenv("HOME", QFile::encodeName(start));
+
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "Retry" : "Cancel");
+        const ChildReport report = runAsNobody([&] {
+            QStringList problems;
+            const auto check = [&](bool ok, const QString& what) {
+                if (!ok)
+                    problems << what;
+            };
+            if (::access(romBytes.constData(), R_OK) == 0)
+                return QStringList{QStringLiteral("the ROM folder can still be read")};
+            QFile storeBefore(storeFile);
+            storeBefore.open(QIODevice::ReadOnly);
+            const QByteArray stored = storeBefore.readAll();
+
+            ProgramRun run(storeFile);
+            run.dialogs.onBox = [&](const vantro::testing::BoxCall&) {
+                if (retry)
+                    ::chmod(romBytes.constData(), 0755); // the owner lets it be read again
+            };
+            run.dialogs.answerMessage(retry ? host::BoxResult::Retry : host::BoxResult::Cancel);
+            bool ended = false;
+            QDir::setCurrent(start);
+            try {
+                run.window = Main(run.state, run.host);
+            } catch (const vantro::testing::ProgramEnded&) {
+                ended = true;
+            }
+            check(run.dialogs.calls.size() == 1, QStringLiteral("not exactly one box"));
+            if (!run.dialogs.calls.empty()) {
+                const auto& box = run.dialogs.calls[0];
+                check(box.prompt == host::UnexpectedErrorPrompt(ErrorNumber::PermissionDenied),
+                      QStringLiteral("box: ") + box.prompt);
+                check(box.style == host::BoxStyle::RetryCancel, QStringLiteral("box style"));
+                check(box.title == QStringLiteral("Error!"), QStringLiteral("box title"));
+            }
+            if (retry) {
+                check(!ended && run.window, QStringLiteral("no window after Retry"));
+                if (run.window)
+                    check(run.titles() == QStringList{QStringLiteral("Locked.nes")},
+                          QStringLiteral("titles: ") + run.titles().join(u','));
+            } else {
+                check(ended, QStringLiteral("Cancel did not end the program"));
+                QFile storeAfter(storeFile);
+                storeAfter.open(QIODevice::ReadOnly);
+                check(storeAfter.readAll() == stored, QStringLiteral("the store changed"));
+            }
+            return problems;
+        });
+        if (report.skipped)
+            GTEST_SKIP() << report.text.toStdString();
+        EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+        ::chmod(romBytes.constData(), 0); // as it was for the next row
+    }
+}
+
+} // namespace

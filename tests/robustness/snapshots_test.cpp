@@ -1,0 +1,165 @@
+// Snapshots that are huge or broken pictures: choosing their ROM neither crashes nor hangs; the
+// picture falls through to the next format or empties, and a huge picture is shown reduced.
+#include "roads/real_program.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+using namespace vantro;
+using namespace vantro::roads;
+
+namespace {
+
+quint32 crc32(QByteArrayView bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    return bigEndian32(quint32(data.size())) + type + data + bigEndian32(crc32(type + data));
+}
+
+/// A small PNG file whose valid header claims `width` × `height` pixels, with a few bytes of
+/// picture data and no end.
+QByteArray forgedPng(quint32 width, quint32 height) {
+    const QByteArray header =
+        bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", header) +
+           pngChunk("IDAT", QByteArray("\x78\x9C\x63\x60", 4));
+}
+
+/// A JPEG file that is only a frame header claiming `width` × `height` pixels.
+QByteArray forgedJpeg(quint16 width, quint16 height) {
+    QByteArray frame("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += QByteArray("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return frame;
+}
+
+/// A picture of one colour in `format`.
+QByteArray encoded(QSize size, QColor colour, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+QByteArray firstHalf(const QByteArray& bytes) {
+    return bytes.left(bytes.size() / 2);
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+class Snapshots : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    ProcessGuard guard; // goes before the temporary folder does
+    QString root = QDir(temp.path()).canonicalPath();
+    QString storeFile = root + QStringLiteral("/config/Vantro.conf");
+    QString roms = root + QStringLiteral("/roms/");
+    QString snaps = root + QStringLiteral("/snaps/");
+
+    void SetUp() override {
+        for (const char* name : {"roms", "snaps", "start"})
+            ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(name)));
+        AppSettings s = AppSettings::Defaults();
+        s.RomFolder = roms;
+        s.SnapshotFolder = snaps;
+        s.StartupFolder = roms;
+        ProgramRun seed(storeFile);
+        SaveSettings(s, roms, seed.host);
+    }
+
+    void write(const QString& path, const QByteArray& content) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(file.write(content), content.size());
+    }
+};
+
+TEST_F(Snapshots, HugeOrBrokenPicturesFallThroughOrEmptyTheView) {
+    const struct {
+        const char* rom;
+        QList<QPair<const char*, QByteArray>> files; // extension, content
+        std::optional<QColor> shown;                 // nothing: the picture empties
+    } rows[] = {
+        {"Forged PNG",
+         {{".bmp", forgedPng(60'000, 60'000)}, {".png", encoded({8, 8}, Qt::green, "PNG")}},
+         QColor(Qt::green)},
+        {"Forged JPEG", {{".jpg", forgedJpeg(60'000, 60'000)}}, std::nullopt},
+        {"Cut JPEG",
+         {{".jpg", firstHalf(encoded({64, 64}, Qt::red, "JPG"))},
+          {".png", encoded({8, 8}, Qt::blue, "PNG")}},
+         QColor(Qt::blue)},
+        {"Cut PNG", {{".png", firstHalf(encoded({64, 64}, Qt::red, "PNG"))}}, std::nullopt},
+    };
+    write(snaps + QStringLiteral("Plain.png"), encoded({8, 8}, Qt::white, "PNG"));
+    makeFile(QFile::encodeName(roms + QStringLiteral("Plain.nes")));
+    for (const auto& row : rows) {
+        makeFile(QFile::encodeName(roms + QString::fromLatin1(row.rom) + QStringLiteral(".nes")));
+        for (const auto& [extension, content] : row.files)
+            write(snaps + QString::fromLatin1(row.rom) + QString::fromLatin1(extension), content);
+    }
+
+    ProgramRun run(storeFile);
+    run.start(root + QStringLiteral("/start"));
+    const PictureView& picture = *run.window->imgSnapshot;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rom);
+        run.clickTitle(QStringLiteral("Plain.nes")); // a picture on screen before each row
+        ASSERT_TRUE(picture.hasPicture());
+        run.clickTitle(QString::fromLatin1(row.rom) + QStringLiteral(".nes"));
+        EXPECT_FALSE(run.window->grab().isNull()); // drawn at the view's size
+        ASSERT_EQ(picture.hasPicture(), row.shown.has_value());
+        if (row.shown) {
+            EXPECT_TRUE(near(picture.image().pixelColor(0, 0), *row.shown));
+        }
+    }
+    EXPECT_TRUE(run.dialogs.calls.empty());
+    run.close();
+}
+
+TEST_F(Snapshots, AHugeRealPictureIsShownReduced) {
+    // 12000 × 12000 pixels of one grey: a few hundred kilobytes as a JPEG file.
+    constexpr int Side = 12'000;
+    {
+        QImage huge(Side, Side, QImage::Format_Grayscale8);
+        huge.fill(QColor(200, 200, 200));
+        ASSERT_TRUE(huge.save(snaps + QStringLiteral("Huge.jpg"), "JPG", 50));
+    }
+    makeFile(QFile::encodeName(roms + QStringLiteral("Huge.nes")));
+
+    ProgramRun run(storeFile);
+    run.start(root + QStringLiteral("/start"));
+    run.clickTitle(QStringLiteral("Huge.nes"));
+    const PictureView& picture = *run.window->imgSnapshot;
+    ASSERT_TRUE(picture.hasPicture());
+    EXPECT_LT(picture.image().width(), Side);
+    EXPECT_LT(picture.image().height(), Side);
+    EXPECT_TRUE(near(picture.image().pixelColor(0, 0), QColor(200, 200, 200)));
+    EXPECT_FALSE(run.window->grab().isNull());
+    run.close();
+}
+
+} // namespace
