@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "bench/bench_support.h"
+#include "host/posix_file_system.h"
+#include "host/qt_settings_store.h"
+
+#include <memory>
+
+namespace vantro::bench {
+
+/// The main window on the real store (a file), the real file system and boxes that answer OK,
+/// built with `settings` as the program builds it at start-up: the set-up runs in the
+/// constructor.
+struct WindowRig {
+    WindowRig(const QString& storeFile, const AppSettings& settings) : store(storeFile) {
+        state.settings = settings;
+        state.startFolder = StartFolderFrom(files.currentFolder());
+        window = std::make_unique<frmVantro>(state, host);
+    }
+
+    host::QtSettingsStore store;
+    host::PosixFileSystem files;
+    NoProcesses processes;
+    AnsweringDialogs dialogs;
+    host::Host host{store, files, processes, dialogs};
+    ProgramState state;
+    std::unique_ptr<frmVantro> window;
+};
+
+} // namespace vantro::bench

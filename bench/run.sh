@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench), runs them and prints one table of medians:
+#   - listing a ROM folder (1,000 / 10,000 / 100,000 files) against `ls -1` of the same folder;
+#   - frmVantro::ReloadTitles for 1,000 ROMs; stepping from one snapshot to the next;
+#   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
+#     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
+#     with the peak memory of each run.
+#
+#   bench/run.sh [--runs N]     N start-ups of each program in each case (default 9)
+#
+# The table also goes to build-bench/performance.md. Nothing here changes how Vantro runs: it is
+# started as a user starts it, with its settings in a temporary XDG_CONFIG_HOME.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build="$root/build-bench"
+
+# ---- Start-up runs, on the virtual X server (run.sh calls itself through xvfb-run) ------------
+if [ "${1:-}" = "--on-display" ]; then
+    shift
+    runs=$1 fixture=$2 geometry=$3 out=$4
+    read -r x y width height <<<"$geometry"
+    unset QT_QPA_PLATFORM
+    mkdir -p "$fixture/start"
+    cd "$fixture/start" # an empty start folder: no Vantro.ini
+    probe=("$build/bench/vantro_startup_probe" --settle-ms 300 --timeout-ms 60000 --)
+
+    # One start of PROGRAM in CASE; appends "painted_ms mapped_ms maxrss_kib" to its record.
+    start_once() {
+        local program=$1 case_name=$2 config=$3 roms=$4 record=$5 line rss
+        local command
+        if [ "$program" = vantro ]; then
+            command=("$build/vantro")
+        else
+            command=("$build/bench/vantro_minimal_list" "$roms" '*.nes;*.fam' "$x" "$y" "$width"
+                "$height")
+        fi
+        line=$(XDG_CONFIG_HOME="$config" "${probe[@]}" /usr/bin/time -f %M -o "$out/rss" \
+            "${command[@]}" 2>"$out/stderr") || {
+            echo "start-up of $program ($case_name) failed:" >&2
+            cat "$out/stderr" >&2
+            exit 1
+        }
+        rss=$(tail -n 1 "$out/rss") # GNU time first notes the signal that ended the program
+        [ -z "$record" ] && return 0
+        sed -E 's/.*mapped_ms=([0-9.]+) painted_ms=([0-9.]+).*/\2 \1/' <<<"$line" |
+            tr -d '\n' >>"$record"
+        echo " $rss" >>"$record"
+    }
+
+    cases=("titles-1000 $fixture/config-titles $fixture/roms-1000"
+        "files-10000 $fixture/config-files $fixture/roms-10000")
+    # A first start of each, not counted, so that every counted start finds the same caches.
+    for entry in "${cases[@]}"; do
+        read -r case_name config roms <<<"$entry"
+        start_once vantro "$case_name" "$config" "$roms" ""
+        start_once minimal "$case_name" "$config" "$roms" ""
+    done
+    for ((i = 1; i <= runs; i++)); do
+        for entry in "${cases[@]}"; do
+            read -r case_name config roms <<<"$entry"
+            # Alternate which program goes first.
+            if ((i % 2)); then order=(vantro minimal); else order=(minimal vantro); fi
+            for program in "${order[@]}"; do
+                start_once "$program" "$case_name" "$config" "$roms" \
+                    "$out/startup-$case_name-$program.txt"
+            done
+        done
+    done
+    exit 0
+fi
+
+runs=9
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --runs)
+        runs=$2
+        shift 2
+        ;;
+    *)
+        echo "usage: $0 [--runs N]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+# ---- Set-up ------------------------------------------------------------------------------------
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
+    libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time procps)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" </dev/null
+fi
+
+# The machine is shared: two build jobs at most.
+jobs=$(($(nproc) < 2 ? $(nproc) : 2))
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
+    vantro_bench_snapshot vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---- Google Benchmark programs -----------------------------------------------------------------
+# Five repetitions each; the table takes the median of the five.
+run_benchmark() {
+    local name=$1
+    echo "== $name"
+    QT_QPA_PLATFORM=offscreen "$build/bench/vantro_bench_$name" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
+        --benchmark_out="$work/$name.csv" 2>&1 | grep -v 'propagateSizeHints' || true
+    [ -s "$work/$name.csv" ] || {
+        echo "the $name benchmark gave no results" >&2
+        exit 1
+    }
+}
+run_benchmark listing
+run_benchmark titles
+run_benchmark snapshot
+
+# The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
+median_ms() {
+    awk -F, -v want="\"$1_median\"" '
+        $1 == want {
+            scale = ($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "s") ? 1e3 : 1
+            printf "%.3f", $3 * scale; found = 1
+        }
+        END { if (!found) printf "n/a" }' "$work"/*.csv
+}
+
+# ---- Start-up comparison -----------------------------------------------------------------------
+echo "== start-up: $runs runs of each program in each case"
+fixture="$work/fixture"
+geometry=$("$build/bench/vantro_bench_startup_fixture" "$fixture")
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/run.sh" --on-display "$runs" "$fixture" "$geometry" "$work"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The median of column COLUMN of FILE.
+median_of() {
+    awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '
+        { v[NR] = $1 }
+        END { if (NR % 2) printf "%.1f", v[(NR + 1) / 2]; else printf "%.1f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# ---- The table -----------------------------------------------------------------------------------
+verdict() { if [ "$1" = 1 ]; then echo met; else echo "**not met**"; fi; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f×", a / b }'; }
+
+table="$work/table.md"
+{
+    echo "| Measure (medians) | Vantro | Reference | Vantro ÷ reference | Target | |"
+    echo "| --- | ---: | ---: | ---: | --- | --- |"
+    for case_name in titles-1000 files-10000; do
+        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
+        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+        vt=$(median_of "$v" 1) mt=$(median_of "$m" 1)
+        echo "| Start-up to window mapped and painted, $what | $vt ms | $mt ms (minimal program) | $(ratio "$vt" "$mt") | ≤ 1.2× | $(verdict "$(awk -v a="$vt" -v b="$mt" 'BEGIN { print (a <= 1.2 * b) }')") |"
+    done
+    for case_name in titles-1000 files-10000; do
+        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
+        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+        vm=$(awk -v k="$(median_of "$v" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
+        mm=$(awk -v k="$(median_of "$m" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
+        diff=$(awk -v a="$vm" -v b="$mm" 'BEGIN { printf "%+.1f MiB", a - b }')
+        echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB (minimal program) | $diff | ≤ minimal + 10 MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" 'BEGIN { print (a <= b + 10) }')") |"
+    done
+    list100k=$(median_ms BM_ListMatchingFiles/100000/real_time)
+    ls100k=$(median_ms BM_LsOnePerLine/100000/real_time)
+    lsc=$(median_ms BM_LsUnsortedCLocale/100000/real_time)
+    lscsorted=$(median_ms BM_LsOnePerLineCLocale/100000/real_time)
+    echo "| Listing 100,000 files (ListMatchingFiles) | $list100k ms | $ls100k ms (\`ls -1\`, $(locale 2>/dev/null | sed -n 's/^LC_COLLATE=//p' | tr -d '"')) | $(ratio "$list100k" "$ls100k") | ≤ 1× \`ls -1\` | $(verdict "$(awk -v a="$list100k" -v b="$ls100k" 'BEGIN { print (a <= b) }')") |"
+    echo "| \`LC_ALL=C ls -1\` (sorted by bytes), same folder | | $lscsorted ms | $(ratio "$list100k" "$lscsorted") | for reference | |"
+    echo "| \`LC_ALL=C ls -1 -f\` (unsorted), same folder | | $lsc ms | $(ratio "$list100k" "$lsc") | for reference | |"
+    echo "| Listing 1,000 / 10,000 files | $(median_ms BM_ListMatchingFiles/1000/real_time) / $(median_ms BM_ListMatchingFiles/10000/real_time) ms | | | | |"
+    echo "| ReloadTitles, 1,000 ROMs (window hidden) | $(median_ms BM_ReloadTitles/real_time) ms | | | | |"
+    echo "| ReloadTitles, 1,000 ROMs, then the window's layout and painting | $(median_ms BM_ReloadTitlesShown/real_time) ms | | | | |"
+    echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
+    echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
+} >"$table"
+
+{
+    echo "Date: $(date)"
+    echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
+        "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null)"
+    echo "Load average (1, 5, 15 min): $load_before before, $load_after after"
+    echo "Start-up: $runs runs of each program in each case, alternately, on one Xvfb server."
+    echo
+    cat "$table"
+} | tee "$build/performance.md"
+
+load1=${load_after%% *}
+if awk -v l="$load1" -v n="$(nproc)" 'BEGIN { exit !(l > n / 2) }'; then
+    echo
+    echo "Note: the machine was busy (load $load1 on $(nproc) cores); run again when it is quieter."
+fi

@@ -1,0 +1,141 @@
+// Stepping through snapshots: the time from one snapshot to the next when the picture is
+// clicked, for 256x240 PNG and JPEG pictures in a snapshot folder of 50,000 other files.
+#include "bench/bench_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vantro;
+
+constexpr int OtherSnapshots = 50'000;
+constexpr int LastNumber = 20; // pictures _02 to _20 exist for each ROM
+
+/// A picture like a console's screen: 8x8 tiles from a small palette, different for each seed.
+QImage screenPicture(quint32 seed) {
+    QImage image(256, 240, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    const QRgb palette[] = {0xff000000, 0xff5c94fc, 0xfffcfcfc, 0xffc84c0c,
+                            0xff00a800, 0xfffcbcb0, 0xff880000, 0xfffca044};
+    QPainter painter(&image);
+    for (int y = 0; y < 240; y += 8)
+        for (int x = 0; x < 256; x += 8) {
+            const QRgb colour = palette[random.bounded(8)];
+            painter.fillRect(x, y, 8, 8, QColor::fromRgb(colour));
+            if (random.bounded(4) == 0) // some detail inside the tile
+                painter.fillRect(x + 2, y + 2, 4, 3, QColor::fromRgb(palette[random.bounded(8)]));
+        }
+    return image;
+}
+
+/// The ROM folder (two ROMs) and the snapshot folder, made once.
+struct SnapshotFolders {
+    SnapshotFolders() {
+        if (!dir.isValid())
+            bench::Fail(QStringLiteral("cannot create a temporary folder"));
+        QDir().mkpath(romFolder());
+        QDir().mkpath(snapshotFolder());
+        bench::CreateEmptyFile(romFolder() + QStringLiteral("/Jpeg Game.nes"));
+        bench::CreateEmptyFile(romFolder() + QStringLiteral("/Png Game.nes"));
+        for (int i = 0; i < OtherSnapshots; ++i)
+            bench::CreateEmptyFile(
+                snapshotFolder() + u'/' +
+                QString(bench::RomFileName(i))
+                    .replace(QStringLiteral(".nes"), QStringLiteral(".png"), Qt::CaseInsensitive));
+        for (int n = 1; n <= LastNumber; ++n) {
+            const QString suffix =
+                n == 1 ? QString() : QStringLiteral("_%1").arg(n, 2, 10, QChar(u'0'));
+            save(screenPicture(quint32(n)),
+                 QStringLiteral("Png Game") + suffix + QStringLiteral(".png"));
+            save(screenPicture(quint32(100 + n)),
+                 QStringLiteral("Jpeg Game") + suffix + QStringLiteral(".jpg"));
+        }
+    }
+    void save(const QImage& image, const QString& name) const {
+        if (!image.save(snapshotFolder() + u'/' + name))
+            bench::Fail(QStringLiteral("cannot write ") + name);
+    }
+    QString romFolder() const { return dir.filePath(QStringLiteral("roms")); }
+    QString snapshotFolder() const { return dir.filePath(QStringLiteral("snaps")); }
+    QString storeFile() const { return dir.filePath(QStringLiteral("Vantro.conf")); }
+    AppSettings settings() const {
+        AppSettings s = AppSettings::Defaults();
+        s.RomFolder = romFolder() + u'/';
+        s.SnapshotFolder = snapshotFolder() + u'/';
+        s.UseCustomListBox = false;
+        return s;
+    }
+    QTemporaryDir dir;
+};
+
+const SnapshotFolders& Folders() {
+    static const SnapshotFolders folders;
+    return folders;
+}
+
+enum class Format { Jpeg = 0, Png = 1 }; // the ROM's row in the sorted file list
+
+/// Chooses the ROM of `format` in the shown window, then left-clicks the picture again and
+/// again, each click showing the next numbered snapshot (_02 to _20, then _02 again). With
+/// `paint`, the picture box is also drawn (scaled to its size) after each click.
+void BM_SnapshotStep(benchmark::State& state, Format format, bool paint) {
+    bench::WindowRig rig(Folders().storeFile(), Folders().settings());
+    frmVantro& window = *rig.window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    window.flbRomFiles->setChosenIndex(int(format));
+    PictureView* picture = window.imgSnapshot;
+    const QPoint centre = picture->rect().center();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, centre); // reads the snapshot folder once
+    QCoreApplication::processEvents();
+
+    for (auto _ : state) {
+        if (window.SnapshotNumber + 1 >= LastNumber)
+            window.SnapshotNumber = 0; // the next click shows _02
+        QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
+        if (paint)
+            picture->repaint();
+        if (!picture->hasPicture()) {
+            state.SkipWithError("a snapshot was not shown");
+            break;
+        }
+    }
+    if (rig.dialogs.boxes != 0)
+        state.SkipWithError("a box was shown");
+    state.counters["other_files"] = OtherSnapshots;
+}
+BENCHMARK_CAPTURE(BM_SnapshotStep, png, Format::Png, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SnapshotStep, png_painted, Format::Png, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SnapshotStep, jpeg, Format::Jpeg, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SnapshotStep, jpeg_painted, Format::Jpeg, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::UseOffscreenPlatformByDefault();
+    QApplication app(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
