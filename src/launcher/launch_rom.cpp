@@ -40,8 +40,7 @@ LaunchCommand ComposeLaunch(const QString& EmuExe, const QString& EmuParams, int
         Arguments << Params << romPath;
         break;
     default:
-        Arguments = Params;
-        break;
+        break; // any other position starts the emulator with no arguments at all
     }
     return LaunchCommand{ExeFolder + ExeName, Arguments, ExeFolder};
 }

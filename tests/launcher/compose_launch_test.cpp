@@ -28,8 +28,8 @@ TEST(ComposeLaunch, PlacesTheRomAndSplitsTheParameters) {
     const std::vector<ComposeCase> cases = {
         {"position 0: ROM first", exe, params, 0, rom, {exe, QStringList{rom} + words, folder}},
         {"position 1: ROM last", exe, params, 1, rom, {exe, words + QStringList{rom}, folder}},
-        {"position 2: parameters alone", exe, params, 2, rom, {exe, words, folder}},
-        {"position -1: parameters alone", exe, params, -1, rom, {exe, words, folder}},
+        {"position 2: no arguments at all", exe, params, 2, rom, {exe, {}, folder}},
+        {"position -1: no arguments at all", exe, params, -1, rom, {exe, {}, folder}},
         {"empty parameters add no argument", exe, QString(), 1, rom, {exe, {rom}, folder}},
         {"all-space parameters add no argument",
          exe,

@@ -105,7 +105,7 @@ TEST_F(LaunchRomTest, ProgramWithoutFolderRunsInStartupFolder) {
     EXPECT_EQ(fake.processes.starts.front().workingFolder, startupFolder());
 }
 
-TEST_F(LaunchRomTest, OtherPositionStartsWithParametersAloneEvenForMissingRom) {
+TEST_F(LaunchRomTest, OtherPositionStartsWithNoArgumentsEvenForMissingRom) {
     FakeHost fake;
     settings.RomFilenamePos = 2;
     QString fileName = QStringLiteral("Deleted.nes");
@@ -113,8 +113,7 @@ TEST_F(LaunchRomTest, OtherPositionStartsWithParametersAloneEvenForMissingRom) {
     EXPECT_TRUE(LaunchRom(fileName, folder, settings, fake.host));
     EXPECT_TRUE(fake.dialogs.calls.empty());
     ASSERT_EQ(fake.processes.starts.size(), 1u);
-    EXPECT_EQ(fake.processes.starts.front().arguments,
-              (QStringList{QStringLiteral("-f"), QStringLiteral("2")}));
+    EXPECT_TRUE(fake.processes.starts.front().arguments.isEmpty());
 }
 
 TEST_F(LaunchRomTest, MissingStartupFolderShowsPathNotFoundAndGivesFalse) {
