@@ -2,10 +2,13 @@
 
 #include "common/runtime_error.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 namespace vantro::host {
 
@@ -39,6 +42,23 @@ int hexValue(QChar c) {
 // True when QSettings could write the file: the folder exists and is writable, and the file,
 // when present, can be opened for writing. Used where status() cannot tell, because QSettings
 // keeps the first error (a FormatError from loading hides a later AccessError).
+/// Removes the lock file of `filePath` when a writer that was killed left it empty. QSettings
+/// creates its lock and then writes its process id into it; an empty lock cannot be told from a
+/// live one, so every later save would wait for its 30-second stale time. A live writer fills
+/// its lock at once, so a lock still empty after a second is abandoned.
+void clearAbandonedLock(const QString& filePath) {
+    const QString lockPath = filePath + QStringLiteral(".lock");
+    QFileInfo lock(lockPath);
+    if (!lock.exists() || lock.size() != 0)
+        return;
+    const qint64 ageMs = lock.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (ageMs >= 0 && ageMs < 1000)
+        QThread::msleep(static_cast<unsigned long>(1000 - ageMs));
+    lock.refresh();
+    if (lock.exists() && lock.size() == 0)
+        QFile::remove(lockPath);
+}
+
 bool canWriteFile(const QString& filePath) {
     const QFileInfo file(filePath);
     const QFileInfo folder(file.absolutePath());
@@ -124,6 +144,7 @@ void QtSettingsStore::write(const QString& section, const QString& key, const QS
 }
 
 void QtSettingsStore::commit() {
+    clearAbandonedLock(location());
     m_settings->sync();
     const QSettings::Status status = m_settings->status();
     // A FormatError only says that a line could not be read; the write itself may have worked.

@@ -4,6 +4,7 @@
 #include "host/file_names.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -179,6 +180,19 @@ TEST_F(QtSettingsStoreTest, UnreadableFileIsReported) {
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }, &description),
               ErrorNumber::PathFileAccessError);
     EXPECT_TRUE(description.contains(path)) << description.toStdString();
+}
+
+TEST_F(QtSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
+    writeText(path + u".lock"_s, QByteArray());
+    QElapsedTimer clock;
+    clock.start();
+    QtSettingsStore store(path);
+    store.write(u"Settings"_s, u"EmuExe"_s, u"/x"_s);
+    store.commit();
+    // Without clearing, QSettings would wait out the lock's 30-second stale time.
+    EXPECT_LT(clock.elapsed(), 15'000);
+    EXPECT_FALSE(QFile::exists(path + u".lock"_s));
+    EXPECT_EQ(QtSettingsStore(path).read(u"Settings"_s, u"EmuExe"_s, {}), u"/x"_s);
 }
 
 TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {

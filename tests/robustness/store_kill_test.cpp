@@ -97,14 +97,10 @@ TEST(StoreKilledWhileSaving, AlwaysHoldsOneWholeSave) {
         // Killed, not ended on its own (a box it could not show ends it with a message).
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
             << writer.readAllStandardError().toStdString();
-        // QSettings guards each write with a lock file that it creates and then fills with its
-        // process id. Killed in between, the writer leaves an empty lock, which QLockFile cannot
-        // tell from a live one and so holds for its 30-second stale time: the next writer would
-        // wait that long. The lock is not the store; remove it so the runs stay short.
-        if (QFileInfo(lockFile).exists() && QFileInfo(lockFile).size() == 0) {
-            ASSERT_TRUE(QFile::remove(lockFile));
+        // A writer killed between creating its lock file and filling it leaves an empty lock;
+        // the next writer's store clears it itself (see QtSettingsStore::commit).
+        if (QFileInfo(lockFile).exists() && QFileInfo(lockFile).size() == 0)
             ++emptyLocks;
-        }
 
         const auto stored = readStore(storeFile);
         const int round = store_rounds::RoundOfEmuParams(
@@ -120,7 +116,7 @@ TEST(StoreKilledWhileSaving, AlwaysHoldsOneWholeSave) {
     }
     // Not a requirement, but shows that the kills fell at different moments.
     ::testing::Test::RecordProperty("distinct_rounds_seen", static_cast<int>(roundsSeen.size()));
-    ::testing::Test::RecordProperty("empty_locks_removed", emptyLocks);
+    ::testing::Test::RecordProperty("empty_locks_left", emptyLocks);
 }
 
 } // namespace
