@@ -250,3 +250,21 @@ TEST(MainWindowLayout, PlacesThePictureTheButtonAndTheList) {
         EXPECT_EQ(out.fileList, c.list) << c.name;
     }
 }
+
+TEST(StartFolder, IsTheCurrentFolderWithOneSeparatorAppended) {
+    EXPECT_EQ(StartFolderFrom(QStringLiteral("/home/ann/emus")), QStringLiteral("/home/ann/emus/"));
+    EXPECT_EQ(StartFolderFrom(QStringLiteral("/")), QStringLiteral("//"));
+}
+
+TEST_F(FileView, MainRecordsTheStartFolderLoadsTheSettingsAndShowsTheWindow) {
+    QDir::setCurrent(folder(QStringLiteral("start")));
+    addRoms({QStringLiteral("a.nes")});
+    SaveSettings(state.settings, state.startFolder, fake.host); // what a previous run stored
+    ProgramState fresh;
+    window = Main(fresh, fake.host);
+    EXPECT_EQ(fresh.startFolder, folder(QStringLiteral("start")));
+    EXPECT_EQ(fresh.settings, state.settings);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->flbRomFiles->items(), QStringList{QStringLiteral("a.nes")});
+    window.reset(); // before the state it reads goes away
+}
