@@ -26,12 +26,8 @@ QVariant FileNameModel::data(const QModelIndex& index, int role) const {
 }
 
 FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)
-    : QListView(parent), m_files(files), m_folder(files.currentFolder()) {
-    setModel(&m_model);
-    setUniformItemSizes(true); // keeps long lists fast to lay out
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::chosen);
+    : ChoiceListView(parent), m_files(files), m_folder(files.currentFolder()) {
+    setChoiceModel(&m_model);
 }
 
 void FileListBox::setPattern(const QString& pattern) {
@@ -78,14 +74,9 @@ QString FileListBox::itemText(int index) {
     return index >= 0 && index < names.size() ? names.at(index) : QString();
 }
 
-int FileListBox::chosenIndex() const {
-    const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
-}
-
 void FileListBox::setChosenIndex(int index) {
     ensureListed();
-    setCurrentIndex(m_model.index(index, 0));
+    ChoiceListView::setChosenIndex(index);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {

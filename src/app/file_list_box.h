@@ -3,8 +3,9 @@
 #include "host/file_pattern.h"
 #include "host/file_system.h"
 
+#include "app/choice_list_view.h"
+
 #include <QAbstractListModel>
-#include <QListView>
 
 namespace vantro {
 
@@ -24,7 +25,7 @@ private:
 
 /// A list of the files of one folder whose names match a pattern, in name order.
 /// Key presses and the chosen file are reported as signals.
-class FileListBox final : public QListView {
+class FileListBox final : public ChoiceListView {
     Q_OBJECT
 public:
     /// Starts out showing the process's current folder.
@@ -44,14 +45,11 @@ public:
     QStringList items();
     /// The exact name of item `index`; empty for -1 or out of range.
     QString itemText(int index);
-    /// The chosen item, or -1.
-    int chosenIndex() const;
+    /// Chooses item `index` once the folder is listed.
     void setChosenIndex(int index);
 
 signals:
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
-    /// The chosen file changed, by mouse or keys.
-    void chosen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -58,26 +58,13 @@ QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-SortedListBox::SortedListBox(QWidget* parent) : QListView(parent) {
-    setModel(&m_model);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SortedListBox::chosen);
+SortedListBox::SortedListBox(QWidget* parent) : ChoiceListView(parent) {
+    setChoiceModel(&m_model);
 }
 
 QString SortedListBox::itemText(int index) const {
     const QStringList& texts = m_model.texts();
     return index >= 0 && index < texts.size() ? texts.at(index) : QString();
-}
-
-int SortedListBox::chosenIndex() const {
-    const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
-}
-
-void SortedListBox::setChosenIndex(int index) {
-    setCurrentIndex(m_model.index(index, 0));
 }
 
 void SortedListBox::keyPressEvent(QKeyEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/choice_list_view.h"
+
 #include <QAbstractListModel>
-#include <QListView>
 
 namespace vantro {
 
@@ -26,7 +27,7 @@ private:
 
 /// A list box sorted by text ignoring letter case. It reports key releases only for keys that
 /// were also pressed while it had the focus, so a key released after a box closes is not acted on.
-class SortedListBox final : public QListView {
+class SortedListBox final : public ChoiceListView {
     Q_OBJECT
 public:
     explicit SortedListBox(QWidget* parent = nullptr);
@@ -39,14 +40,9 @@ public:
     QString itemText(int index) const;
     /// Replaces the text of item `index` where it stands.
     void setItemText(int index, const QString& text) { m_model.replace(index, text); }
-    /// The chosen item, or -1.
-    int chosenIndex() const;
-    void setChosenIndex(int index);
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
-    /// The chosen item changed, by mouse or keys.
-    void chosen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
