@@ -6,11 +6,11 @@ namespace vantro {
 
 /// What the main window's layout rule reads, in twips.
 struct LayoutInput {
-    int innerWidth = 0;      ///< the window's inner (client) width
-    int outerHeight = 0;     ///< the window's outer height, frame included
-    QRect snapshot;          ///< the picture box as it is
-    QRect launchButton;      ///< the Launch button as it is
-    QRect fileList;          ///< the file list as it is
+    int innerWidth = 0;  ///< the window's inner (client) width
+    int outerHeight = 0; ///< the window's outer height, frame included
+    QRect snapshot;      ///< the picture box as it is
+    QRect launchButton;  ///< the Launch button as it is
+    QRect fileList;      ///< the file list as it is
     bool statusBarShown = false;
     int statusBarHeight = 0;
 };

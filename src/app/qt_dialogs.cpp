@@ -75,15 +75,15 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner(), title.isEmpty() ? AppTitle : title,
-                                               displayText(prompt), QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(owner(), title.isEmpty() ? AppTitle : title, displayText(prompt),
+                              QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
 std::optional<QString> QtDialogs::browseForFolder(const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(owner(), title, QString(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(owner(), title, QString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
