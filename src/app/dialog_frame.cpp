@@ -68,10 +68,11 @@ bool TextsFit(const QWidget& dialog) {
 }
 
 void FitDialogFont(QWidget& dialog) {
-    constexpr qreal designed = 8.0;
-    constexpr qreal smallest = 6.5;
-    for (qreal size = designed; size >= smallest; size -= 0.5) {
-        dialog.setFont(DialogFont(size));
+    // Counted in half points, so the loop runs on whole numbers: 8, 7.5, 7 and 6.5 points.
+    constexpr int designedHalves = 16;
+    constexpr int smallestHalves = 13;
+    for (int halves = designedHalves; halves >= smallestHalves; --halves) {
+        dialog.setFont(DialogFont(halves / 2.0));
         for (QLabel* label : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (!label->wordWrap() && label->pixmap().isNull())
                 label->adjustSize(); // labels without a fixed size follow their text

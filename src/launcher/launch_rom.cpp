@@ -115,7 +115,7 @@ bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, 
     std::vector<Step> guarded;
     guarded.reserve(steps.size());
     for (const Step& step : steps)
-        guarded.push_back([&finished, &step] {
+        guarded.emplace_back([&finished, &step] {
             if (!finished)
                 step();
         });
