@@ -25,7 +25,8 @@ if [ "${1:-}" = "--on-display" ]; then
     cd "$fixture/start" # an empty start folder: no Vantro.ini
     probe=("$build/bench/vantro_startup_probe" --settle-ms 300 --timeout-ms 60000 --)
 
-    # One start of PROGRAM in CASE; appends "painted_ms mapped_ms maxrss_kib" to its record.
+    # One start of PROGRAM in CASE; appends "painted_ms mapped_ms maxrss_kib cpu_ms" to its
+    # record. The peak memory is GNU time's %M.
     start_once() {
         local program=$1 case_name=$2 config=$3 roms=$4 record=$5 line rss
         local command
@@ -43,9 +44,8 @@ if [ "${1:-}" = "--on-display" ]; then
         }
         rss=$(tail -n 1 "$out/rss") # GNU time first notes the signal that ended the program
         [ -z "$record" ] && return 0
-        sed -E 's/.*mapped_ms=([0-9.]+) painted_ms=([0-9.]+).*/\2 \1/' <<<"$line" |
-            tr -d '\n' >>"$record"
-        echo " $rss" >>"$record"
+        sed -E 's/.*mapped_ms=([0-9.]+) painted_ms=([0-9.]+).*cpu_ms=([0-9.]+).*/\2 \1 '"$rss"' \3/' \
+            <<<"$line" >>"$record"
     }
 
     cases=("titles-1000 $fixture/config-titles $fixture/roms-1000"
@@ -174,6 +174,12 @@ table="$work/table.md"
         mm=$(awk -v k="$(median_of "$m" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
         diff=$(awk -v a="$vm" -v b="$mm" 'BEGIN { printf "%+.1f MiB", a - b }')
         echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB (minimal program) | $diff | ≤ minimal + 10 MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" 'BEGIN { print (a <= b + 10) }')") |"
+    done
+    for case_name in titles-1000 files-10000; do
+        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
+        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+        vc=$(median_of "$v" 4) mc=$(median_of "$m" 4)
+        echo "| Processor time (user + system) of the same runs, $what | $vc ms | $mc ms (minimal program) | $(ratio "$vc" "$mc") | for reference | |"
     done
     list100k=$(median_ms BM_ListMatchingFiles/100000/real_time)
     ls100k=$(median_ms BM_LsOnePerLine/100000/real_time)

@@ -12,9 +12,10 @@
 //    itself draws nothing there: Qt's windows have no background);
 //  - "settled": the last damage before the window stayed unchanged for --settle-ms.
 // Then the window's process is ended (SIGTERM, SIGKILL if it lingers), PROGRAM is waited for,
-// and one line is printed: "mapped_ms=... painted_ms=... settled_ms=... maxrss_kib=...". The
-// times count from just before PROGRAM is started; maxrss_kib is the peak resident memory of
-// PROGRAM and what it waited for, as wait4() reports it. --verbose prints every damaged
+// and one line is printed: "mapped_ms=... painted_ms=... settled_ms=... maxrss_kib=...
+// cpu_ms=...". The times count from just before PROGRAM is started; maxrss_kib is the peak
+// resident memory, and cpu_ms the processor time (user and system) used until the end, of
+// PROGRAM and what it waited for, as wait4() reports them. --verbose prints every damaged
 // rectangle of the window, with its time, on standard error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -230,8 +231,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_probe: %s\n", failure);
         return 1;
     }
-    std::printf("mapped_ms=%.1f painted_ms=%.1f settled_ms=%.1f maxrss_kib=%ld\n",
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("mapped_ms=%.1f painted_ms=%.1f settled_ms=%.1f maxrss_kib=%ld cpu_ms=%.1f\n",
                 millisecondsSince(start, mapped), millisecondsSince(start, painted),
-                millisecondsSince(start, lastPaint), usage.ru_maxrss);
+                millisecondsSince(start, lastPaint), usage.ru_maxrss, cpuMs);
     return 0;
 }
