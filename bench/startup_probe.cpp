@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_probe: %s\n", failure);
         return 1;
     }
-    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    const double cpuMs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     std::printf("mapped_ms=%.1f painted_ms=%.1f settled_ms=%.1f maxrss_kib=%ld cpu_ms=%.1f\n",
                 millisecondsSince(start, mapped), millisecondsSince(start, painted),
                 millisecondsSince(start, lastPaint), usage.ru_maxrss, cpuMs);
