@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Vantro on Debian 12.
 #   scripts/dev.sh run    install what is missing, build, start Vantro
-#   scripts/dev.sh test   install what is missing, build, run every test with ctest
+#   scripts/dev.sh test   install what is missing, build, run every test with ctest, then the
+#                         checks: clang-format, clang-tidy, the configuration reader's fuzzer
+#                         and every test again under AddressSanitizer and UBSan (build-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +20,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
     libqt6svg6 fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-        clang-format desktop-file-utils appstream xvfb xauth)
+        clang-format clang-tidy desktop-file-utils appstream xvfb xauth)
 fi
 
 missing=()
@@ -37,12 +39,115 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRO_BUILD_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)"
-cmake --build build -j "$jobs"
+
+# configure_and_build DIR [CMAKE_ARGUMENT...] [-- BUILD_ARGUMENT...]
+configure_and_build() {
+    local dir=$1
+    shift
+    local configure=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        configure+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
+    cmake --build "$dir" -j "$jobs" "$@"
+}
+
+configure_and_build build -DVANTRO_BUILD_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)"
 
 if [ "$mode" = run ]; then
     exec build/vantro
 fi
 
-cd build
-ctest --output-on-failure -j "$jobs"
+# ---- The test steps. Each runs on; a failing one is named at the end and the script fails. ----
+
+# ctest in the build folder DIR.
+run_ctest() {
+    (cd "$1" && ctest --output-on-failure -j "$jobs")
+}
+
+# Every C++ source and header of the program, the tests, the benchmarks and the fuzzers is
+# formatted as .clang-format says.
+check_format() {
+    find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run -Werror
+    echo "clang-format: all sources formatted"
+}
+
+# clang-tidy with the checked-in .clang-tidy over the program's sources (build/'s compile
+# commands); every finding is an error.
+check_tidy() {
+    local log=build/clang-tidy.log
+    local only="^$PWD/src/"
+    if command -v run-clang-tidy >/dev/null; then
+        run-clang-tidy -p build -j "$jobs" -quiet -header-filter="$only" "$only" >"$log" 2>&1 ||
+            { cat "$log"; return 1; }
+    else
+        sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/compile_commands.json | grep "$only" |
+            xargs -P "$jobs" -n 1 clang-tidy -p build --quiet --header-filter="$only" >"$log" 2>&1 ||
+            { cat "$log"; return 1; }
+    fi
+    echo "clang-tidy: no findings in src/"
+}
+
+# The configuration file reader's libFuzzer target (clang++, ASan, UBSan) for a bounded time on
+# a copy of the seed corpus; a crash, leak, timeout or broken property fails it.
+fuzz_config_reader() {
+    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
+        -DVANTRO_FUZZ=ON -- --target config_reader_fuzzer
+    local corpus log=build-fuzz/config_reader_fuzzer.log
+    corpus=$(mktemp -d)
+    cp fuzz/corpus/config_reader/* "$corpus"
+    local status=0
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build-fuzz/fuzz/config_reader_fuzzer \
+        -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
+        -artifact_prefix="$PWD/build-fuzz/" "$corpus" >"$log" 2>&1 || status=$?
+    rm -rf "$corpus"
+    if [ $status -ne 0 ]; then
+        tail -n 80 "$log"
+        return 1
+    fi
+    echo "config reader fuzzer: $(grep -E '^Done [0-9]+ runs' "$log")"
+}
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
+# third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
+sanitized_tests() {
+    configure_and_build build-asan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_ctest build-asan
+}
+
+failed=()
+# step NAME COMMAND...: runs COMMAND in a subshell with errexit on, and notes NAME on failure.
+step() {
+    local name=$1 status
+    shift
+    echo "==== $name (${SECONDS}s since the start)"
+    set +e
+    (
+        set -e
+        "$@"
+    )
+    status=$?
+    set -e
+    [ $status -eq 0 ] || failed+=("$name")
+}
+
+step "tests" run_ctest build
+step "clang-format" check_format
+step "clang-tidy" check_tidy
+step "config reader fuzzer" fuzz_config_reader
+step "tests under ASan and UBSan" sanitized_tests
+
+if [ ${#failed[@]} -gt 0 ]; then
+    list=${failed[0]}
+    for name in "${failed[@]:1}"; do
+        list+=", $name"
+    done
+    echo "Failed steps: $list" >&2
+    exit 1
+fi
