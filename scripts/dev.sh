@@ -20,7 +20,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
     libqt6svg6 fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-        clang-format clang-tidy desktop-file-utils appstream xvfb xauth)
+        clang-format clang-tidy desktop-file-utils appstream xvfb xauth libx11-dev libxdamage-dev)
 fi
 
 missing=()
@@ -54,7 +54,9 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" "$@"
 }
 
-configure_and_build build -DVANTRO_BUILD_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)"
+testing=$([ "$mode" = test ] && echo ON || echo OFF)
+# The test build also builds the benchmarks (bench/run.sh runs them), so they cannot rot.
+configure_and_build build -DVANTRO_BUILD_TESTS="$testing" -DVANTRO_BUILD_BENCHMARKS="$testing"
 
 if [ "$mode" = run ]; then
     exec build/vantro
