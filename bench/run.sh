@@ -87,20 +87,7 @@ done
 # ---- Set-up ------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
     libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time procps)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" </dev/null
-fi
+scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
