@@ -6,6 +6,10 @@
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 namespace vantro::bench {
@@ -28,5 +32,18 @@ struct WindowRig {
     ProgramState state;
     std::unique_ptr<frmVantro> window;
 };
+
+/// The main() of a benchmark program that builds windows: Google Benchmark inside a
+/// QApplication drawing off screen unless another platform was chosen.
+inline int RunWindowBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    UseOffscreenPlatformByDefault();
+    QApplication app(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace vantro::bench

@@ -2,7 +2,6 @@
 // clicked, for 256x240 PNG and JPEG pictures in a snapshot folder of 50,000 other files.
 #include "bench/bench_window.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -130,12 +129,5 @@ BENCHMARK_CAPTURE(BM_SnapshotStep, jpeg_painted, Format::Jpeg, true)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    bench::UseOffscreenPlatformByDefault();
-    QApplication app(argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vantro::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -3,7 +3,6 @@
 #include "bench/bench_window.h"
 #include "titles/custom_captions.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,12 +89,5 @@ BENCHMARK(BM_ReloadTitlesShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    bench::UseOffscreenPlatformByDefault();
-    QApplication app(argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vantro::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -48,10 +48,14 @@ QRect toPixels(const QRect& twips) {
 
 /// The picture box as the snapshot viewer sees it, and the index of the snapshot folder.
 struct frmVantro::SnapshotSupport final : PictureBox {
-    SnapshotSupport(PictureView& view, host::FileSystem& files) : view(view), index(files) {}
-    void loadPicture(const QString& path) override { view.loadPictureFile(path); }
+    SnapshotSupport(PictureView& view, host::FileSystem& files)
+        : view(view), files(files), index(files) {}
+    void loadPicture(const QString& path) override {
+        view.setPicture(DecodePicture(files.readFile(path), path, view.contentsRect().size()));
+    }
     void clearPicture() override { view.clear(); }
     PictureView& view;
+    host::FileSystem& files;
     SnapshotFolderIndex index;
 };
 
@@ -233,28 +237,29 @@ void frmVantro::setOuterGeometryTwips(const QRect& twips) {
     setOuterHeight(twips.height());
 }
 
-void frmVantro::setOuterLeft(int twips) {
+void frmVantro::putBackToNormal() {
     if (isMinimized() || isMaximized())
         showNormal(); // such a window cannot be placed; put it back to normal first
+}
+
+void frmVantro::setOuterLeft(int twips) {
+    putBackToNormal();
     move(ToPixels(twips), frameGeometry().y());
 }
 
 void frmVantro::setOuterTop(int twips) {
-    if (isMinimized() || isMaximized())
-        showNormal();
+    putBackToNormal();
     move(frameGeometry().x(), ToPixels(twips));
 }
 
 void frmVantro::setOuterWidth(int twips) {
-    if (isMinimized() || isMaximized())
-        showNormal();
+    putBackToNormal();
     const int frame = frameGeometry().width() - width();
     resize(std::max(0, ToPixels(twips) - frame), height());
 }
 
 void frmVantro::setOuterHeight(int twips) {
-    if (isMinimized() || isMaximized())
-        showNormal();
+    putBackToNormal();
     const int frame = frameGeometry().height() - height();
     resize(width(), std::max(0, ToPixels(twips) - frame));
 }

@@ -85,6 +85,7 @@ private:
     /// The title table's entry for the chosen title (the first free one when none is chosen).
     int chosenTitleIndex() const;
     void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
+    void putBackToNormal();
     void setOuterLeft(int twips);
     void setOuterTop(int twips);
     void setOuterWidth(int twips);

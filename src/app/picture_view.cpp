@@ -1,58 +1,19 @@
 #include "app/picture_view.h"
 
 #include "common/runtime_error.h"
-#include "host/file_names.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace vantro {
 
-namespace {
-
-/// Opens `path` for reading by its exact bytes, with the usual error numbers.
-void openForReading(QFile& file, const QString& path) {
-#ifndef Q_OS_WIN
-    const int fd = ::open(host::EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        const QString reason = QString::fromLocal8Bit(std::strerror(error));
-        if (error == ENOENT) {
-            struct stat folder {};
-            const QByteArray parent = host::EncodeFileName(path.left(path.lastIndexOf(u'/') + 1));
-            throw RuntimeError::withNumber(
-                ::stat(parent.isEmpty() ? "." : parent.constData(), &folder) == 0
-                    ? ErrorNumber::FileNotFound
-                    : ErrorNumber::PathNotFound,
-                path);
-        }
-        throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
-                                       path + QStringLiteral(": ") + reason);
-    }
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError::withNumber(ErrorNumber::FileNotFound, path);
-#endif
-}
-
-} // namespace
-
-QImage ReadPictureFile(const QString& path, QSize fitInto) {
-    QFile file;
-    openForReading(file, path);
-    QImageReader reader(&file);
+QImage DecodePicture(const QByteArray& content, const QString& path, QSize fitInto) {
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     const QSize limit = fitInto.expandedTo({1024, 1024}) * 4;
@@ -70,8 +31,8 @@ PictureView::PictureView(QWidget* parent) : QFrame(parent) {
     setLineWidth(1);
 }
 
-void PictureView::loadPictureFile(const QString& path) {
-    m_image = ReadPictureFile(path, contentsRect().size());
+void PictureView::setPicture(const QImage& image) {
+    m_image = image;
     m_scaled = QPixmap();
     update();
 }

@@ -12,10 +12,8 @@ class PictureView : public QFrame {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    /// Shows the picture in the file at `path` (BMP, GIF, JPEG or PNG, found by content).
-    /// Throws error 53 when the file is missing, 76 when its folder is, and 481 when it is not a
-    /// readable picture; the picture on screen is then unchanged.
-    void loadPictureFile(const QString& path);
+    /// Shows `image`, stretched to the box.
+    void setPicture(const QImage& image);
     /// Shows no picture.
     void clear();
     bool hasPicture() const { return !m_image.isNull(); }
@@ -35,8 +33,9 @@ private:
     QPixmap m_scaled; // the picture at the box's current size
 };
 
-/// Reads a picture file; throws as PictureView::loadPictureFile. Pictures far larger than
-/// `fitInto` are decoded at a reduced size so that a huge file cannot exhaust memory.
-QImage ReadPictureFile(const QString& path, QSize fitInto);
+/// Decodes the content of the picture file at `path` (BMP, GIF, JPEG or PNG, found by content).
+/// Throws error 481 when it is not a readable picture. Pictures far larger than `fitInto` are
+/// decoded at a reduced size so that a huge picture cannot exhaust memory.
+QImage DecodePicture(const QByteArray& content, const QString& path, QSize fitInto);
 
 } // namespace vantro
