@@ -34,11 +34,15 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
         box.setDefaultButton(QMessageBox::Abort);
+        // Without this Qt would make Abort the escape button, so that Escape or the close box
+        // would end the program; both count as the safe choice instead.
+        box.setEscapeButton(QMessageBox::Ignore);
         break;
     case host::BoxStyle::RetryCancel:
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     case host::BoxStyle::OkWarning:
         box.setIcon(QMessageBox::Warning);
@@ -62,12 +66,8 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
     case QMessageBox::Cancel:
         return host::BoxResult::Cancel;
     default:
-        // Closing an Abort/Retry/Ignore box by its close button counts as Abort would be harsh;
-        // it counts as the box's safe choice: Ignore there, Cancel elsewhere.
-        if (style == host::BoxStyle::AbortRetryIgnore)
-            return host::BoxResult::Ignore;
-        if (style == host::BoxStyle::RetryCancel)
-            return host::BoxResult::Cancel;
+        // Ok, which is also what Escape and the close box give on the one-button boxes. (On the
+        // others they press the escape button set above.)
         return host::BoxResult::Ok;
     }
 }
