@@ -4,6 +4,8 @@
 #include "host/app_identity.h"
 #include "host/file_names.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace vantro {
@@ -84,16 +86,27 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     for (int i = 0; i <= last; ++i)
         lower.push_back(lowerCased(captions[i].Caption));
 
+    // Titles of the entries up to the one being compared are final: a later pass never changes
+    // them. A number that would repeat one of them is skipped, as nothing after would part the
+    // two. A number equal to a later title is left to that title's own pass, which numbers the
+    // later of the two again.
+    QSet<QString> settled;
+    settled.reserve(last + 1);
     for (int i = 0; i < last; ++i) {
         const QString key = lower[i];
+        settled.insert(key);
         int counter = 2;
         for (int j = i + 1; j <= last; ++j) {
             if (lower[j] != key)
                 continue;
-            captions[j].Caption +=
-                QStringLiteral(" (") + QString::number(counter) + QStringLiteral(")");
-            lower[j] = lowerCased(captions[j].Caption);
-            ++counter;
+            QString numbered;
+            do {
+                numbered = captions[j].Caption + QStringLiteral(" (") + QString::number(counter) +
+                           QStringLiteral(")");
+                lower[j] = lowerCased(numbered);
+                ++counter;
+            } while (settled.contains(lower[j]));
+            captions[j].Caption = numbered;
         }
     }
 }

@@ -42,7 +42,9 @@ void LoadCustomCaptions(CustomCaptions& captions, const QStringList& fileListIte
 
 /// Makes titles that are equal ignoring letter case distinct by appending " (2)", " (3)", ...
 /// to the later ones, over the entries before the first empty Caption. Later passes compare
-/// against titles already numbered by earlier ones.
+/// against titles already numbered by earlier ones. A number that would give the title of an
+/// entry at or before the one being compared is skipped for the next free one, so that
+/// afterwards no two of these titles are equal ignoring letter case.
 void CustomCaptions_TagDuplicates(CustomCaptions& captions);
 
 /// The number of used entries: the index of the first free entry, or CaptionTableSize.

@@ -151,6 +151,22 @@ TEST(CaptionNumbering, MakesTitlesEqualIgnoringCaseDistinct) {
          {QString(), u"A"_s, u"a"_s}},
         {"a full table of one title", sameTitle, sameNumbered},
         {"a full table reaches its last entry", lastRepeatsFirst, lastNumbered},
+        {"a number already taken by an earlier title is skipped",
+         {u"Zelda (2)"_s, u"Zelda"_s, u"Zelda"_s},
+         {u"Zelda (2)"_s, u"Zelda"_s, u"Zelda (3)"_s}},
+        {"taken in other letters",
+         {u"zelda (2)"_s, u"Zelda"_s, u"ZELDA"_s},
+         {u"zelda (2)"_s, u"Zelda"_s, u"ZELDA (3)"_s}},
+        {"several taken numbers in a row, later ones counting on",
+         {u"Zelda (2)"_s, u"ZELDA (3)"_s, u"Zelda"_s, u"Zelda"_s, u"zelda"_s},
+         {u"Zelda (2)"_s, u"ZELDA (3)"_s, u"Zelda"_s, u"Zelda (4)"_s, u"zelda (5)"_s}},
+        // As with "A (2)" above: a number equal to a later title is parted by the later pass.
+        {"a number equal to a later title",
+         {u"Zelda"_s, u"Zelda"_s, u"zelda (2)"_s},
+         {u"Zelda"_s, u"Zelda (2)"_s, u"zelda (2) (2)"_s}},
+        {"a number given by an earlier pass, taken by an earlier title",
+         {u"A (2) (2)"_s, u"A"_s, u"A (2)"_s, u"A"_s},
+         {u"A (2) (2)"_s, u"A"_s, u"A (2)"_s, u"A (2) (3)"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,6 +174,46 @@ TEST(CaptionNumbering, MakesTitlesEqualIgnoringCaseDistinct) {
         CustomCaptions_TagDuplicates(*table);
         EXPECT_EQ(Titles(*table, int(c.titles.size())), c.expected);
         EXPECT_TRUE(FreeFrom(*table, int(c.titles.size())));
+    }
+}
+
+TEST(CaptionNumbering, LeavesNoTwoTitlesEqualIgnoringCase) {
+    // Titles built from few words and numbers, so that numbering meets taken titles often.
+    const QStringList words{u"Zelda"_s,         u"ZELDA"_s,         u"zelda (2)"_s, u"Zelda (3)"_s,
+                            u"Zelda (2) (2)"_s, u"zelda (2) (3)"_s, u"Mario"_s};
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QStringList titles;
+        quint32 state = quint32(seed);
+        for (int i = 0; i < 3 + seed % 17; ++i) {
+            state = state * 1'103'515'245u + 12'345u;
+            titles << words[qsizetype((state >> 16) % quint32(words.size()))];
+        }
+        auto table = TableWithTitles(titles);
+        CustomCaptions_TagDuplicates(*table);
+        const QStringList numbered = Titles(*table, int(titles.size()));
+        QStringList lower;
+        for (const QString& title : numbered)
+            lower << title.toLower();
+        EXPECT_EQ(lower.removeDuplicates(), 0) << numbered.join(u" | "_s).toStdString();
+        // Every entry keeps its title as its start.
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            EXPECT_TRUE(numbered[i].startsWith(titles[i]));
+    }
+}
+
+TEST_F(CaptionTableTest, EveryNumberedTitleFindsItsOwnFile) {
+    // Three files whose stored titles collide once the numbering has run.
+    fake.store.committed.insert({CustomCaptionsSection, u"a.nes"_s}, u"Zelda (2)"_s);
+    fake.store.committed.insert({CustomCaptionsSection, u"b.nes"_s}, u"Zelda"_s);
+    fake.store.committed.insert({CustomCaptionsSection, u"c.nes"_s}, u"zelda"_s);
+    LoadCustomCaptions(*table, {u"a.nes"_s, u"b.nes"_s, u"c.nes"_s}, fake.host);
+    CustomCaptions_TagDuplicates(*table);
+    const QStringList titles = TitleListItems(*table);
+    ASSERT_EQ(titles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        EXPECT_EQ(CustomCaptions_SearchIndex(*table, u"title", titles[i]), i);
     }
 }
 
