@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
+#include "app/frame_watch.h"
 #include "app/main_window_layout.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 namespace vantro {
 
@@ -67,6 +67,7 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
     m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
+    m_frameWatch = new FrameWatch(*this);
     buildMenus();
     buildStatusBar();
     connectEvents();
@@ -135,7 +136,7 @@ void frmVantro::buildStatusBar() {
         auto* label =
             named(new QLabel(QString::fromUtf16(p.text), stbStatusBar), QString::fromUtf16(p.key));
         label->setToolTip(QString::fromUtf16(p.toolTip));
-        label->setAccessibleName(QString::fromUtf16(p.toolTip));
+        label->setAccessibleDescription(QString::fromUtf16(p.toolTip)); // read as shown
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(ToPixels(1500));
         stbStatusBar->addWidget(label, p.stretch);
@@ -230,6 +231,10 @@ QRect frmVantro::outerGeometryTwips() const {
     return toTwips(frameGeometry());
 }
 
+bool frmVantro::knowsItsPosition() const {
+    return FrameWatch::platformReportsPosition();
+}
+
 void frmVantro::setOuterGeometryTwips(const QRect& twips) {
     setOuterLeft(twips.left());
     setOuterTop(twips.top());
@@ -274,12 +279,13 @@ void frmVantro::showEvent(QShowEvent* event) {
     if (m_shownBefore)
         return;
     m_shownBefore = true;
-    // The window's frame is known only once it is on screen: place it again by its outer
-    // geometry then, so that the stored size does not grow by the frame at every run.
-    QTimer::singleShot(0, this, [this] {
+    // The set-up placed the window before it had a frame. Place it again by its outer geometry
+    // once the frame is known, so that the stored size does not grow by the frame at every run.
+    m_frameWatch->start([this] {
         const AppSettings& s = m_state.settings;
         if (!isMinimized() && !isMaximized())
             setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        m_placed = true;
     });
 }
 
@@ -311,14 +317,34 @@ void frmVantro::ApplyLayout() {
 // ---- Commands -------------------------------------------------------------------------------
 
 void frmVantro::StatusBarCommand() {
-    if (isMaximized())
-        showNormal();
     const int barHeight = ToPixels(statusBarHeightTwips());
     const bool show = !mnuOptionsShowStatusBar->isChecked();
     mnuOptionsShowStatusBar->setChecked(show);
     stbStatusBar->setVisible(show);
-    resize(width(), std::max(0, height() + (show ? barHeight : -barHeight)));
     m_state.settings.ShowStatusBar = show;
+    const int change = show ? barHeight : -barHeight;
+    if (isMaximized()) {
+        // The platform restores the window later, and a maximized window must keep the size it
+        // was given: the normal size changes once the window is back to normal.
+        const QSize normal = normalGeometry().size();
+        m_sizeAfterRestore = QSize(normal.width(), std::max(0, normal.height() + change));
+        showNormal();
+        applySizeAfterRestore();
+    } else {
+        resize(width(), std::max(0, height() + change));
+    }
+}
+
+void frmVantro::applySizeAfterRestore() {
+    if (!m_sizeAfterRestore.isValid() || isMaximized() || isMinimized())
+        return;
+    resize(std::exchange(m_sizeAfterRestore, QSize()));
+}
+
+void frmVantro::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applySizeAfterRestore();
 }
 
 void frmVantro::LaunchCommand() {

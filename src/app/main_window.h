@@ -17,6 +17,8 @@ class QStatusBar;
 
 namespace vantro {
 
+class FrameWatch;
+
 /// The main window: the ROM folder in one of two views (file names or titles), the chosen ROM's
 /// snapshot, the Launch button, the menus and the status bar. Closing it runs the shutdown.
 class frmVantro final : public QMainWindow {
@@ -46,8 +48,14 @@ public:
 
     /// The window's outer geometry (frame included) in twips.
     QRect outerGeometryTwips() const;
+    /// False where the platform does not say where the window is (Wayland); its outer
+    /// geometry's place is then meaningless.
+    bool knowsItsPosition() const;
     /// Places the window by its outer geometry in twips.
     void setOuterGeometryTwips(const QRect& twips);
+
+    /// True once the window has been placed by its outer geometry after its first show.
+    bool isPlaced() const { return m_placed; }
 
     /// The status bar panel with `key` (pRomCount, pEmuExe, pEmuParams).
     QLabel* panel(const QString& key) const;
@@ -71,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -86,6 +95,7 @@ private:
     int chosenTitleIndex() const;
     void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
     void putBackToNormal();
+    void applySizeAfterRestore();
     void setOuterLeft(int twips);
     void setOuterTop(int twips);
     void setOuterWidth(int twips);
@@ -93,6 +103,9 @@ private:
     int statusBarHeightTwips() const;
 
     bool m_shownBefore = false;
+    bool m_placed = false;
+    QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
+    FrameWatch* m_frameWatch = nullptr;
     ProgramState& m_state;
     host::Host& m_host;
     struct SnapshotSupport;

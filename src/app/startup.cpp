@@ -29,8 +29,11 @@ void Shutdown(ProgramState& state, host::Host& host, frmVantro& window) {
     // A minimized or maximized window keeps the geometry the settings hold: its start-up one.
     if (!window.isMinimized() && !window.isMaximized()) {
         const QRect geometry = window.outerGeometryTwips();
-        s.FormLeft = geometry.left();
-        s.FormTop = geometry.top();
+        // Where the platform does not say where the window is, its start-up place stays.
+        if (window.knowsItsPosition()) {
+            s.FormLeft = geometry.left();
+            s.FormTop = geometry.top();
+        }
         s.FormWidth = geometry.width();
         s.FormHeight = geometry.height();
     }

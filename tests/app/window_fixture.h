@@ -67,6 +67,7 @@ protected:
         open();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isPlaced(); }));
     }
 };
 

@@ -83,11 +83,13 @@ struct ProgramRun {
     ProgramState state;
     std::unique_ptr<frmVantro> window;
 
-    /// Starts the program with `startFolder` current and waits until its window is on screen.
+    /// Starts the program with `startFolder` current and waits until its window is on screen
+    /// and placed by its outer geometry.
     void start(const QString& startFolder) {
         ASSERT_TRUE(QDir::setCurrent(startFolder)) << startFolder.toStdString();
         window = Main(state, host);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isPlaced(); }));
     }
 
     /// Closes the main window, which runs the shutdown.

@@ -1,0 +1,146 @@
+// The main window on the platforms users have: a window manager that frames the window and
+// answers geometry requests late (X11 with openbox), a compositor that places the window itself
+// (Wayland with weston), and the offscreen platform. run-on.sh starts each one's server.
+
+#include "app/twips.h"
+#include "roads/real_program.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QWindow>
+
+/// Readable rectangles in test failures.
+inline void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* out) {
+    *out << p.x() << ',' << p.y();
+}
+
+namespace vantro::roads {
+namespace {
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    ProcessGuard guard;
+    QTemporaryDir root;
+    QString storeFile;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        storeFile = root.filePath(QStringLiteral("Vantro.conf"));
+        for (const char* name : {"start", "roms"})
+            ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
+        for (const char* name : {"a.nes", "b.nes", "c.nes"})
+            makeFile(QFile::encodeName(
+                root.filePath(QStringLiteral("roms/") + QString::fromLatin1(name))));
+        QSettings seed(storeFile, QSettings::IniFormat);
+        seed.setValue(QStringLiteral("Settings/RomFolder"), root.filePath(QStringLiteral("roms")));
+        seed.sync();
+    }
+
+    /// One start of the program, once its window is placed.
+    std::unique_ptr<ProgramRun> startPlaced() {
+        auto run = std::make_unique<ProgramRun>(storeFile);
+        run->start(root.filePath(QStringLiteral("start")));
+        QTest::qWait(100); // late answers from the window manager, if any, arrive meanwhile
+        return run;
+    }
+
+    QRect storedGeometry() const {
+        const auto s = storedSection(storeFile, QStringLiteral("Settings"));
+        return {s.value(QStringLiteral("FormLeft")).toInt(),
+                s.value(QStringLiteral("FormTop")).toInt(),
+                s.value(QStringLiteral("FormWidth")).toInt(),
+                s.value(QStringLiteral("FormHeight")).toInt()};
+    }
+};
+
+bool platformPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+TEST_F(DesktopWindow, StartAndCloseRoundsKeepTheDefaultGeometry) {
+    std::vector<QRect> stored;
+    for (int round = 0; round < 3; ++round) {
+        auto run = startPlaced();
+        run->close();
+        stored.push_back(storedGeometry());
+    }
+    // The default outer size comes back within one pixel, and does not change from round to round.
+    EXPECT_NEAR(stored[0].width(), 7410, TwipsPerPixel);
+    EXPECT_NEAR(stored[0].height(), 5130, TwipsPerPixel);
+    EXPECT_EQ(stored[1], stored[0]);
+    EXPECT_EQ(stored[2], stored[0]);
+    if (!platformPlacesWindows()) {
+        // The compositor places the window and does not say where: the start-up place stays.
+        EXPECT_EQ(stored[0].topLeft(), QPoint(2220, 1500));
+    }
+}
+
+TEST_F(DesktopWindow, AStoredPlaceAndSizeComeBack) {
+    QSettings seed(storeFile, QSettings::IniFormat);
+    const QRect wanted(1500, 1200, 9000, 6000);
+    seed.setValue(QStringLiteral("Settings/FormLeft"), wanted.left());
+    seed.setValue(QStringLiteral("Settings/FormTop"), wanted.top());
+    seed.setValue(QStringLiteral("Settings/FormWidth"), wanted.width());
+    seed.setValue(QStringLiteral("Settings/FormHeight"), wanted.height());
+    seed.sync();
+    for (int round = 0; round < 2; ++round) {
+        auto run = startPlaced();
+        if (platformPlacesWindows())
+            EXPECT_EQ(run->window->frameGeometry(), PixelRect(1500, 1200, 9000, 6000));
+        else
+            EXPECT_EQ(run->window->frameGeometry().size(), PixelRect(0, 0, 9000, 6000).size());
+        run->close();
+        EXPECT_EQ(storedGeometry(), wanted) << "round " << round;
+    }
+}
+
+TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItThenChangesItsHeight) {
+    auto run = startPlaced();
+    frmVantro& window = *run->window;
+    const QRect normal = window.frameGeometry();
+    const int bar = window.stbStatusBar->height();
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+    QTest::qWait(200);
+
+    window.StatusBarCommand();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.frameGeometry().height() == normal.height() - bar; }, 5000))
+        << "height " << window.frameGeometry().height() << ", normal " << normal.height()
+        << ", bar " << bar;
+    EXPECT_EQ(window.frameGeometry().width(), normal.width());
+    EXPECT_FALSE(window.stbStatusBar->isVisible());
+    run->close();
+}
+
+TEST_F(DesktopWindow, ScreenReadersReadTheStatusBarPanelsAsShown) {
+    auto run = startPlaced();
+    const struct {
+        const char* key;
+        QString name;
+        QString description;
+    } panels[] = {
+        {"pRomCount", QStringLiteral("File Count: 3"),
+         QStringLiteral("The current number of ROMs listed")},
+        {"pEmuExe", QStringLiteral("fceux"),
+         QStringLiteral("The emulator used to launch the listed ROMs")},
+    };
+    for (const auto& p : panels) {
+        QLabel* label = run->window->panel(QString::fromLatin1(p.key));
+        ASSERT_NE(label, nullptr) << p.key;
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(reader, nullptr) << p.key;
+        EXPECT_EQ(reader->text(QAccessible::Name), p.name) << p.key;
+        EXPECT_EQ(reader->text(QAccessible::Description), p.description) << p.key;
+    }
+    run->close();
+}
+
+} // namespace
+} // namespace vantro::roads
