@@ -57,6 +57,18 @@ QString NotStartedPrompt(const QString& program, const QString& reason) {
            QStringLiteral("\r\n\r\nPlease check the emulator in the settings dialog.");
 }
 
+// `text` as given when `prefix` + `text` exists, else `text` trimmed of spaces. A listed name
+// that begins or ends with spaces is the file's real name; only a name that does not exist as
+// given is taken to carry stray spaces.
+QString AsFoundOrTrimmed(const QString& prefix, const QString& text, host::FileSystem& files) {
+    return files.exists(prefix + text) ? text : TrimSpaces(text);
+}
+
+// The folder as steps 4 and 5 make it.
+QString FinalFolder(const QString& Folder, host::FileSystem& files) {
+    return WithFinalSeparator(AsFoundOrTrimmed(QString(), Folder, files));
+}
+
 } // namespace
 
 bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, host::Host& host) {
@@ -70,12 +82,12 @@ bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, 
     const std::vector<Step> steps = {
         // 1. Remember the current folder.
         [&] { previousFolder = host.files.currentFolder(); },
-        // 2. Trim the file name, in place.
-        [&] { FileName = TrimSpaces(FileName); },
+        // 2. Trim the file name, in place, unless it exists as given in the folder.
+        [&] { FileName = AsFoundOrTrimmed(FinalFolder(Folder, host.files), FileName, host.files); },
         // 3. Nothing to start without a name; the caller says so.
         [&] { finished = FileName.isEmpty(); },
-        // 4. Trim the folder, in place.
-        [&] { Folder = TrimSpaces(Folder); },
+        // 4. Trim the folder, in place, unless it exists as given.
+        [&] { Folder = AsFoundOrTrimmed(QString(), Folder, host.files); },
         // 5. Give the folder its final separator, in place.
         [&] { Folder = WithFinalSeparator(Folder); },
         // 6-10. Program, working folder and arguments; the ROM must exist when it is passed.

@@ -36,12 +36,13 @@ LaunchCommand ComposeLaunch(const QString& EmuExe, const QString& EmuParams, int
 
 /// Starts the configured emulator on the ROM `FileName` in `Folder`, with StartupFolder current
 /// for the moment of the start and the previous folder made current again afterwards.
-/// Callers see `FileName` trimmed and, unless the name was empty, `Folder` trimmed and ending
-/// with the separator. Gives true only when the emulator was started. Shows nothing for an
-/// empty name; a missing path gives the "Path Not Found" box and the flag held so far; an
-/// emulator that cannot be started gives the "Emulator Not Started" box and false; any other
-/// failure gives the unexpected-error box, whose Retry performs the failed step again and whose
-/// Cancel ends the program at once.
+/// A folder that exists as given is used exactly, and so is a name that exists as given in the
+/// folder; either is trimmed of spaces only when it does not. Callers see `FileName` so
+/// trimmed and, unless the name was empty, `Folder` so trimmed and ending with the separator. Gives
+/// true only when the emulator was started. Shows nothing for an empty name; a missing path gives
+/// the "Path Not Found" box and the flag held so far; an emulator that cannot be started gives the
+/// "Emulator Not Started" box and false; any other failure gives the unexpected-error box, whose
+/// Retry performs the failed step again and whose Cancel ends the program at once.
 bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, host::Host& host);
 
 } // namespace vantro

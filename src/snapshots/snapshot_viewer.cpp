@@ -6,13 +6,19 @@
 
 namespace vantro {
 
-void ShowSnapshot(QString& Name, std::int16_t Number, const QString& SnapshotFolder,
-                  SnapshotFolderIndex& index, PictureBox& picture) {
-    // Step 1 cannot fail, so it runs before the steps that the handler watches.
-    Name = TrimSpaces(Name);
-    if (Name.isEmpty())
-        return;
+namespace {
 
+enum class Outcome {
+    Shown,    // a picture was loaded
+    NotShown, // no readable picture for the name
+    NoFolder, // the snapshot folder does not exist: the picture stays as it is
+};
+
+// Shows the first readable snapshot of the non-empty ROM name `Name`, leaving the picture
+// alone when there is none.
+Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+                         SnapshotFolderIndex& index, PictureBox& picture) {
+    Outcome outcome = Outcome::Shown;
     QString base;
     int extension = -1; // index into SnapshotExtensions; -1 while none is chosen
     const std::vector<Step> steps{
@@ -33,26 +39,48 @@ void ShowSnapshot(QString& Name, std::int16_t Number, const QString& SnapshotFol
     };
 
     const auto handler = [&](const RuntimeError& error, int) {
-        if (error.number() == ErrorNumber::PathNotFound)
+        if (error.number() == ErrorNumber::PathNotFound) {
+            outcome = Outcome::NoFolder;
             return Recovery::Leave;
+        }
         if (extension < 0) {
             // A name without ".": only its ".bmp", without suffix or other formats.
             try {
                 picture.loadPicture(index.resolve(SnapshotFolder + Name + QStringLiteral(".bmp")));
             } catch (const RuntimeError& fallbackError) {
-                if (fallbackError.number() != ErrorNumber::PathNotFound)
-                    picture.clearPicture();
+                outcome = fallbackError.number() == ErrorNumber::PathNotFound ? Outcome::NoFolder
+                                                                              : Outcome::NotShown;
             }
             return Recovery::Leave;
         }
         if (++extension < int(SnapshotExtensions.size()))
             return Recovery::Retry;
-        picture.clearPicture();
+        outcome = Outcome::NotShown;
         return Recovery::Leave;
     };
 
     // The handler never ends the program.
     RunSteps(steps, handler, [] {});
+    return outcome;
+}
+
+} // namespace
+
+void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+                  SnapshotFolderIndex& index, PictureBox& picture) {
+    const QString trimmed = TrimSpaces(Name);
+    if (trimmed.isEmpty())
+        return;
+
+    // Spaces at the ends of a listed name belong to the file's name, so the snapshots of the
+    // name as given come first; the trimmed name's are tried only when none of those is shown.
+    Outcome outcome = Outcome::NotShown;
+    if (trimmed != Name)
+        outcome = ShowFirstPicture(Name, Number, SnapshotFolder, index, picture);
+    if (outcome == Outcome::NotShown)
+        outcome = ShowFirstPicture(trimmed, Number, SnapshotFolder, index, picture);
+    if (outcome == Outcome::NotShown)
+        picture.clearPicture();
 }
 
 } // namespace vantro

@@ -22,14 +22,15 @@ public:
 };
 
 /// Shows snapshot `Number` of the ROM file `Name` from `SnapshotFolder` in `picture`.
-/// `Name` is trimmed in place; an empty name changes nothing. The file is
-/// `SnapshotFolder` + base + suffix + extension (see SnapshotFileName), found through `index`
-/// exactly or ignoring letter case, with the extensions tried in the order of
-/// SnapshotExtensions; a missing or unreadable file moves on to the next, and when none is left
-/// the picture is emptied. A snapshot folder that does not exist leaves the picture as it is.
-/// A name without "." tries only `SnapshotFolder` + `Name` + ".bmp" and otherwise empties the
-/// picture. Never throws a RuntimeError.
-void ShowSnapshot(QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+/// `Name` is never changed; a name that is empty once trimmed of spaces changes nothing. The
+/// file is `SnapshotFolder` + base + suffix + extension (see SnapshotFileName), found through
+/// `index` exactly or ignoring letter case, with the extensions tried in the order of
+/// SnapshotExtensions; a missing or unreadable file moves on to the next. A name with spaces at
+/// either end tries all of these for the name as given first, then for the name trimmed of
+/// spaces; when nothing is left the picture is emptied. A snapshot folder that does not exist
+/// leaves the picture as it is. A name without "." tries only `SnapshotFolder` + `Name` +
+/// ".bmp" and otherwise empties the picture. Never throws a RuntimeError.
+void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
                   SnapshotFolderIndex& index, PictureBox& picture);
 
 } // namespace vantro

@@ -111,6 +111,21 @@ TEST_F(LaunchProcessTest, RomNameArrivesAsOneUnchangedArgumentInTheEmulatorsFold
             << folder;
 }
 
+TEST_F(LaunchProcessTest, ANameWithSpacesAtItsEndsReachesTheEmulatorAsListed) {
+    const QString romName = QStringLiteral("  Edge.nes ");
+    const QString romFolder = root + QStringLiteral("/My ROMs/");
+    ASSERT_TRUE(QFile(romFolder + romName).open(QIODevice::WriteOnly));
+    settings.RomFilenamePos = 0;
+    QString fileName = romName;
+    QString folder = romFolder;
+    ASSERT_TRUE(LaunchRom(fileName, folder, settings, host));
+    const QStringList logged = waitForLog(2);
+    ASSERT_EQ(logged.size(), 2) << "the emulator wrote no log";
+    EXPECT_EQ(logged[1], romFolder + romName);
+    EXPECT_EQ(fileName, romName);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
 TEST_F(LaunchProcessTest, MissingEmulatorShowsEmulatorNotStarted) {
     settings.EmuExe = root + QStringLiteral("/Emu Dir/Missing Emu");
     dialogs.answerMessage(host::BoxResult::Ok);

@@ -94,6 +94,45 @@ TEST_F(LaunchRomTest, StartsInStartupFolderRestoresFolderAndNormalisesInPlace) {
     }
 }
 
+TEST_F(LaunchRomTest, NamesAndFoldersThatExistAsGivenAreUsedExactly) {
+    const QString spacedFolder = root + QStringLiteral("/Spaced Dir ");
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("Spaced Dir ")));
+    for (const char* name : {"  Edge.nes", "Tail.nes  ", " Both.nes", "Both.nes"})
+        ASSERT_TRUE(touch(romFolder() + u'/' + QString::fromUtf8(name)));
+    ASSERT_TRUE(touch(spacedFolder + QStringLiteral("/ Inner.nes")));
+    struct Case {
+        QString fileName, folder;
+        QString expectedName, expectedFolder; // what the caller sees afterwards
+    };
+    const QString normal = romFolder() + QStringLiteral("/");
+    const std::vector<Case> cases = {
+        {QStringLiteral("  Edge.nes"), romFolder(), QStringLiteral("  Edge.nes"), normal},
+        {QStringLiteral("Tail.nes  "), normal, QStringLiteral("Tail.nes  "), normal},
+        // Both names exist: the one given is started.
+        {QStringLiteral(" Both.nes"), normal, QStringLiteral(" Both.nes"), normal},
+        // A name that exists only trimmed is trimmed; so is a folder that exists only trimmed.
+        {QStringLiteral(" Game.NES "), normal, QStringLiteral("Game.NES"), normal},
+        {QStringLiteral("  Edge.nes"), QStringLiteral(" ") + normal, QStringLiteral("  Edge.nes"),
+         normal},
+        // A folder whose name ends with a space is used as it is when it exists so.
+        {QStringLiteral(" Inner.nes"), spacedFolder, QStringLiteral(" Inner.nes"),
+         spacedFolder + QStringLiteral("/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.folder + u'|' + c.fileName + u'|').toStdString());
+        FakeHost fake;
+        QString fileName = c.fileName;
+        QString folder = c.folder;
+        EXPECT_TRUE(LaunchRom(fileName, folder, settings, fake.host));
+        EXPECT_EQ(fileName, c.expectedName);
+        EXPECT_EQ(folder, c.expectedFolder);
+        EXPECT_TRUE(fake.dialogs.calls.empty());
+        ASSERT_EQ(fake.processes.starts.size(), 1u);
+        EXPECT_EQ(fake.processes.starts.front().arguments.first(),
+                  c.expectedFolder + c.expectedName);
+    }
+}
+
 TEST_F(LaunchRomTest, ProgramWithoutFolderRunsInStartupFolder) {
     FakeHost fake;
     settings.EmuExe = QStringLiteral("NesEmu");

@@ -5,12 +5,15 @@
 
 #include "common/runtime_error.h"
 #include "host/posix_file_system.h"
+#include "titles/custom_captions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,6 +134,20 @@ TEST_F(ShowSnapshotTest, ChoosesTheFileByFormatNumberAndLetterCase) {
          {},
          {u"load Game.bmp"_s}},
         {"spaces around the name", u"  game.nes "_s, 0, {u"game.png"_s}, {}, {u"load game.png"_s}},
+        {"spaces that are part of the name",
+         u"  game.nes"_s,
+         0,
+         {u"game.bmp"_s, u"  game.png"_s},
+         {},
+         {u"load   game.png"_s}},
+        {"spaces: the name as given first, then trimmed",
+         u" game.nes "_s,
+         2,
+         {u"game_02.gif"_s},
+         {u" game_02.bmp"_s},
+         {u"load  game_02.bmp"_s, u"load game_02.gif"_s}},
+        {"spaces: no picture either way", u" game.nes"_s, 0, {u"other.bmp"_s}, {}, {u"clear"_s}},
+        {"spaces and no dot", u"game "_s, 0, {u"game.bmp"_s}, {}, {u"load game.bmp"_s}},
         {"no dot: only its .bmp, without number",
          u"game"_s,
          5,
@@ -161,13 +178,32 @@ TEST_F(ShowSnapshotTest, ChoosesTheFileByFormatNumberAndLetterCase) {
         ShowSnapshot(name, c.number, folder, index, picture);
 
         EXPECT_EQ(picture.events, c.events);
-        EXPECT_EQ(name, c.name.trimmed());
+        EXPECT_EQ(name, c.name); // the caller's name is never changed
         if (c.events.isEmpty())
             EXPECT_EQ(picture.shown, u"previous"_s);
         else if (c.events.last() == u"clear"_s)
             EXPECT_TRUE(picture.shown.isEmpty());
         else
             EXPECT_EQ(u"load "_s + picture.shown, c.events.last());
+    }
+}
+
+TEST_F(ShowSnapshotTest, TheTitleTablesFileNameStaysAsListed) {
+    // The title view passes the table's own entry; it is the key of the file's stored title.
+    for (const QString& snapshot : {u"Edge.png"_s, u"  Edge.png"_s}) {
+        SCOPED_TRACE(snapshot.toStdString());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        addFile(snapshot);
+        auto table = std::make_unique<CustomCaptions>();
+        (*table)[0] = {u"Edge"_s, u"  Edge.nes"_s};
+        SnapshotFolderIndex index(files);
+        RecordingPictureBox picture(folder);
+
+        ShowSnapshot((*table)[0].FileName, 0, folder, index, picture);
+
+        EXPECT_EQ((*table)[0].FileName, u"  Edge.nes"_s);
+        EXPECT_EQ(picture.shown, snapshot);
     }
 }
 
