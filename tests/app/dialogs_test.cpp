@@ -4,6 +4,7 @@
 #include "app/app_icon.h"
 #include "app/settings_dialog.h"
 #include "host/app_identity.h"
+#include "host/file_names.h"
 #include "support/fake_host.h"
 
 #include <QCheckBox>
@@ -267,6 +268,17 @@ TEST_F(SettingsDialog, ChosenFolderGoesIntoItsBoxWithASeparator) {
         }
         EXPECT_EQ(settings, sample()); // only Save writes the record
     }
+}
+
+TEST_F(SettingsDialog, ChosenFolderWhoseNameIsNotTextReachesTheSettingsExactly) {
+    const QByteArray bytes = "/home/ann/caf\xE9 \xFF/ROMs";
+    const QString chosen = host::DecodeFileName(bytes);
+    frmSettings& d = open();
+    fake.dialogs.answerFolder(chosen);
+    child<QPushButton>(d, "cmdChooseFolder0")->click();
+    child<QPushButton>(d, "cmdSave")->click();
+    EXPECT_EQ(host::EncodeFileName(settings.RomFolder).toHex(' '), (bytes + '/').toHex(' '));
+    EXPECT_EQ(fake.store.value(SettingsSection, QStringLiteral("RomFolder")), chosen + u'/');
 }
 
 TEST_F(SettingsDialog, CancelledOrEmptyFolderChoiceChangesNothing) {
