@@ -43,6 +43,12 @@ QString SnapshotFolderIndex::resolve(const QString& path) {
     refresh(folder);
     if (m_names.contains(name))
         return path;
+    // An unchanged stamp does not prove an unchanged folder: times kept to 2 seconds, or
+    // cached by a network file system, can stay the same over an added file. One probe of the
+    // exact name finds a file added since the listing, without listing the folder again; it
+    // also comes before a listed name in other letters, as it would in a new listing.
+    if (m_files.exists(path))
+        return path;
     const auto found = m_byFolded.constFind(name.toCaseFolded());
     if (found == m_byFolded.cend())
         throw RuntimeError::withNumber(ErrorNumber::FileNotFound, path);

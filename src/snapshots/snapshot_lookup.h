@@ -36,15 +36,19 @@ std::int16_t NextSnapshotNumber(std::int16_t current, int button);
 
 /// Finds snapshot files by name in a folder whose listing is read once and kept in memory.
 /// The folder is read again when another folder is asked for or when its stamp changes, so a
-/// lookup costs one stamp query, whatever the size of the folder.
+/// lookup costs one stamp query, whatever the size of the folder, and one query of the exact
+/// name when the listing does not hold it: a file added since the listing is found by its
+/// exact name even when the folder's stamp did not change (coarse or cached folder times).
+/// One added in other letters than those asked for is found once the stamp changes.
 class SnapshotFolderIndex {
 public:
     /// An index that reads folders through `files`.
     explicit SnapshotFolderIndex(host::FileSystem& files) : m_files(files) {}
 
-    /// The path of the file `path` names: the folder part of `path` joined with the listed file
-    /// of exactly that name, else with one whose name equals it ignoring letter case (case
-    /// folded; of several, the first in code-unit order). Throws error 76 when the folder does
+    /// The path of the file `path` names: `path` itself when the listing holds that exact name
+    /// or the file exists now, else the folder part of `path` joined with the listed file whose
+    /// name equals it ignoring letter case (case folded; of several, the first in code-unit
+    /// order). Throws error 76 when the folder does
     /// not exist, 53 when it holds no such file, and the listing's error when it cannot be read.
     QString resolve(const QString& path);
 

@@ -60,6 +60,7 @@ public:
     QMap<QString, QStringList> folders; // folder -> names
     QMap<QString, qint64> stamps;
     QMap<QString, int> listings;
+    int probes = 0; // exists() calls
 
     QString currentFolder() override { return u"/"_s; }
     void changeDrive(const QString&) override {}
@@ -70,7 +71,11 @@ public:
             throw RuntimeError::withNumber(ErrorNumber::PathNotFound);
         return folders.value(folder);
     }
-    bool exists(const QString&) override { return false; }
+    bool exists(const QString& path) override {
+        ++probes;
+        const qsizetype slash = path.lastIndexOf(u'/') + 1;
+        return folders.value(path.left(slash)).contains(path.mid(slash));
+    }
     qint64 folderStamp(const QString& folder) override {
         return folders.contains(folder) ? stamps.value(folder) : -1;
     }
@@ -124,8 +129,10 @@ TEST(SnapshotFolderIndex, ListsAFolderAgainOnlyWhenItOrItsStampChanges) {
     }
     EXPECT_EQ(files.listings[u"/a/"_s], 1);
 
+    // A file added while the stamp stays the same is found by its exact name without a listing.
     files.folders[u"/a/"_s] << u"new.png"_s;
-    EXPECT_EQ(ErrorOf(index, u"/a/new.png"_s), ErrorNumber::FileNotFound); // same stamp
+    EXPECT_EQ(index.resolve(u"/a/new.png"_s), u"/a/new.png"_s);
+    EXPECT_EQ(files.listings[u"/a/"_s], 1);
     files.stamps[u"/a/"_s] = 2;
     EXPECT_EQ(index.resolve(u"/a/NEW.png"_s), u"/a/new.png"_s);
     EXPECT_EQ(files.listings[u"/a/"_s], 2);
@@ -141,6 +148,25 @@ TEST(SnapshotFolderIndex, ListsAFolderAgainOnlyWhenItOrItsStampChanges) {
     files.folders[u"/a/"_s] = names;
     EXPECT_EQ(index.resolve(u"/a/one.bmp"_s), u"/a/one.bmp"_s);
     EXPECT_EQ(files.listings[u"/a/"_s], 4);
+}
+
+TEST(SnapshotFolderIndex, ProbesOnlyNamesTheListingDoesNotHoldExactly) {
+    CountingFileSystem files;
+    files.folders[u"/s/"_s] = {u"Game.png"_s, u"OLD.png"_s};
+    SnapshotFolderIndex index(files);
+
+    EXPECT_EQ(index.resolve(u"/s/Game.png"_s), u"/s/Game.png"_s);
+    EXPECT_EQ(files.probes, 0);
+    EXPECT_EQ(ErrorOf(index, u"/s/Game.bmp"_s), ErrorNumber::FileNotFound);
+    EXPECT_EQ(files.probes, 1);
+
+    // Added since the listing, the stamp unchanged: the exact name wins over a listed name in
+    // other letters, as it would in a new listing.
+    files.folders[u"/s/"_s] << u"old.png"_s << u"Game.bmp"_s;
+    EXPECT_EQ(index.resolve(u"/s/old.png"_s), u"/s/old.png"_s);
+    EXPECT_EQ(index.resolve(u"/s/Old.png"_s), u"/s/OLD.png"_s);
+    EXPECT_EQ(index.resolve(u"/s/Game.bmp"_s), u"/s/Game.bmp"_s);
+    EXPECT_EQ(files.listings[u"/s/"_s], 1);
 }
 
 } // namespace

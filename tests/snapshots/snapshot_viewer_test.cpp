@@ -241,5 +241,32 @@ TEST_F(ShowSnapshotTest, TheIndexSeesFilesAddedLater) {
     EXPECT_EQ(picture.shown, u"game.gif"_s);
 }
 
+TEST_F(ShowSnapshotTest, APictureAddedWhileTheFolderStampStaysIsShownAtTheNextLook) {
+    // Puts the folder's time back to one fixed value, as a file system whose times are coarse
+    // or cached shows it after a picture is added.
+    const auto holdStamp = [&] {
+        const timespec fixed[2] = {{1'000'000, 0}, {1'000'000, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), fixed, 0) == 0;
+    };
+    addFile(u"game.bmp"_s, "not a picture");
+    ASSERT_TRUE(holdStamp());
+    const qint64 stamp = files.folderStamp(folder);
+    SnapshotFolderIndex index(files);
+    RecordingPictureBox picture(folder);
+
+    ShowSnapshot(u"game.nes"_s, 0, folder, index, picture);
+    EXPECT_EQ(picture.events, (QStringList{u"load game.bmp"_s, u"clear"_s}));
+
+    for (const QString& added : {u"game.jpg"_s, u"game.gif"_s, u"game_02.png"_s}) {
+        SCOPED_TRACE(added.toStdString());
+        addFile(added);
+        ASSERT_TRUE(holdStamp());
+        ASSERT_EQ(files.folderStamp(folder), stamp);
+        const std::int16_t number = added.contains(u'_') ? 2 : 0;
+        ShowSnapshot(u"game.nes"_s, number, folder, index, picture);
+        EXPECT_EQ(picture.shown, added);
+    }
+}
+
 } // namespace
 } // namespace vantro
