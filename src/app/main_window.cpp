@@ -35,6 +35,9 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+/// The set-up step that points the file list at the ROM folder (counted from 0).
+constexpr int RomFolderStep = 5;
+
 QRect toTwips(const QRect& pixels) {
     return {ToTwips(pixels.x()), ToTwips(pixels.y()), ToTwips(pixels.width()),
             ToTwips(pixels.height())};
@@ -51,7 +54,8 @@ struct frmVantro::SnapshotSupport final : PictureBox {
     SnapshotSupport(PictureView& view, host::FileSystem& files)
         : view(view), files(files), index(files) {}
     void loadPicture(const QString& path) override {
-        view.setPicture(DecodePicture(files.readFile(path), path, view.contentsRect().size()));
+        view.setPicture(DecodePicture(files.readFile(path), path, view.contentsRect().size()),
+                        FileNamePart(path));
     }
     void clearPicture() override { view.clear(); }
     PictureView& view;
@@ -98,7 +102,7 @@ void frmVantro::buildControls() {
         named(new QPushButton(QStringLiteral("&Launch"), central), QStringLiteral("cmdLaunch"));
     cmdLaunch->setGeometry(PixelRect(120, 3720, 1095, 375));
     cmdLaunch->setToolTip(QStringLiteral("Launch Selected ROM"));
-    cmdLaunch->setAccessibleName(QStringLiteral("Launch"));
+    cmdLaunch->setAccessibleDescription(cmdLaunch->toolTip()); // its name is what it shows
 
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
@@ -202,21 +206,29 @@ void frmVantro::SetupSequence() {
             }
         },
     };
-    const auto handler = [this](const RuntimeError& error, int) {
-        if (error.number() == ErrorNumber::PathNotFound) {
-            switch (m_host.dialogs.messageBox(
+    const auto askAbortRetryIgnore = [this](const QString& prompt, const QString& title) {
+        switch (m_host.dialogs.messageBox(prompt, host::BoxStyle::AbortRetryIgnore, title)) {
+        case host::BoxResult::Abort:
+            return Recovery::End;
+        case host::BoxResult::Retry:
+            return Recovery::Retry;
+        default:
+            return Recovery::Next;
+        }
+    };
+    const auto handler = [&](const RuntimeError& error, int step) {
+        if (error.number() == ErrorNumber::PathNotFound)
+            return askAbortRetryIgnore(
                 QStringLiteral("The file path defined can not be found! If you are storing your "
                                "ROMs on removable media insert it into the drive and press "
                                "Retry."),
-                host::BoxStyle::AbortRetryIgnore, QStringLiteral("Path Not Found"))) {
-            case host::BoxResult::Abort:
-                return Recovery::End;
-            case host::BoxResult::Retry:
-                return Recovery::Retry;
-            default:
-                return Recovery::Next;
-            }
-        }
+                QStringLiteral("Path Not Found"));
+        // A ROM folder that exists but cannot be read is met like a missing one: the user can
+        // mend it and retry, or go on without it.
+        if (step == RomFolderStep && (error.number() == ErrorNumber::PermissionDenied ||
+                                      error.number() == ErrorNumber::PathFileAccessError))
+            return askAbortRetryIgnore(host::RomFolderUnreadablePrompt(error),
+                                       QStringLiteral("Path Not Readable"));
         return host::ShowUnexpectedError(m_host.dialogs, error) == host::BoxResult::Retry
                    ? Recovery::Retry
                    : Recovery::End;
@@ -421,7 +433,9 @@ void frmVantro::onTitleListKey(int key, Qt::KeyboardModifiers modifiers) {
         LaunchCommand();
     if (key == Qt::Key_F5)
         FillTitleList();
-    if (key == Qt::Key_F2 || (isEnterKey(key) && modifiers == Qt::ShiftModifier))
+    // The keypad's Enter comes with the keypad modifier: both Enter keys behave alike.
+    const bool shiftAlone = (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    if (key == Qt::Key_F2 || (isEnterKey(key) && shiftAlone))
         EditTitle();
 }
 
@@ -441,7 +455,11 @@ void frmVantro::openAbout() {
 }
 
 void frmVantro::closeEvent(QCloseEvent* event) {
-    Shutdown(m_state, m_host, *this);
+    // Closed again (the session ending while the shutdown's box is open, say): it ran already.
+    if (!m_shutDown) {
+        m_shutDown = true;
+        Shutdown(m_state, m_host, *this);
+    }
     event->accept();
 }
 

@@ -29,15 +29,22 @@ QImage DecodePicture(const QByteArray& content, const QString& path, QSize fitIn
 PictureView::PictureView(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
+    setAccessibleDescription(NoPictureText());
 }
 
-void PictureView::setPicture(const QImage& image) {
+QString PictureView::NoPictureText() {
+    return QStringLiteral("No snapshot");
+}
+
+void PictureView::setPicture(const QImage& image, const QString& fileName) {
+    setAccessibleDescription(fileName);
     m_image = image;
     m_scaled = QPixmap();
     update();
 }
 
 void PictureView::clear() {
+    setAccessibleDescription(NoPictureText());
     m_image = QImage();
     m_scaled = QPixmap();
     update();

@@ -12,10 +12,12 @@ class PictureView : public QFrame {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    /// Shows `image`, stretched to the box.
-    void setPicture(const QImage& image);
-    /// Shows no picture.
+    /// Shows `image`, stretched to the box. Screen readers describe the box by `fileName`.
+    void setPicture(const QImage& image, const QString& fileName);
+    /// Shows no picture, and says so to screen readers.
     void clear();
+    /// What screen readers hear of a box that shows no picture.
+    static QString NoPictureText();
     bool hasPicture() const { return !m_image.isNull(); }
     const QImage& image() const { return m_image; }
 

@@ -14,6 +14,12 @@ QString UnexpectedErrorPrompt(int errorNumber) {
                "Press Retry to attempt to continue as normal or Cancel to quit Vantro now.");
 }
 
+QString RomFolderUnreadablePrompt(const RuntimeError& error) {
+    return QStringLiteral("The ROM folder can not be read (") + error.description() +
+           QStringLiteral(")! Make it readable, or insert the media that holds it, and press "
+                          "Retry. Ignore goes on without it.");
+}
+
 int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error) {
     return dialogs.messageBox(UnexpectedErrorPrompt(error.number()), BoxStyle::RetryCancel,
                               QStringLiteral("Error!"));

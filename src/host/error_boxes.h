@@ -10,6 +10,10 @@ namespace vantro::host {
 /// The prompt of the unexpected-error box for `errorNumber`; it names the contact address.
 QString UnexpectedErrorPrompt(int errorNumber);
 
+/// The prompt of the Abort/Retry/Ignore box for a ROM folder that exists but cannot be read.
+/// `error` is the listing's error, whose description names the folder and the system's reason.
+QString RomFolderUnreadablePrompt(const RuntimeError& error);
+
 /// Shows the unexpected-error box for `error` (Retry and Cancel, error icon, title "Error!")
 /// and gives the button pressed: BoxResult::Retry or BoxResult::Cancel.
 int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error);

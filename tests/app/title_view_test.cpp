@@ -1,7 +1,10 @@
 // The main window in the title view, and the snapshots shown for the chosen ROM.
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vantro;
@@ -88,14 +91,32 @@ TEST_F(TitleView, EnterThatConfirmsARenameLaunchesNothing) {
     EXPECT_EQ(fake.processes.starts.size(), 1u);
 }
 
-TEST_F(TitleView, ShiftEnterLaunchesThenEdits) {
+TEST_F(TitleView, BothEnterKeysLaunchAndWithShiftThenEdit) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool edits;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, false},
+        {Qt::Key_Return, Qt::ShiftModifier, true},
+        {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, true},
+    };
     openShown();
-    choose(QStringLiteral("Gamma.nes"));
-    fake.dialogs.answerInput(QString());
-    QTest::keyClick(window->lstRomFiles, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(fake.processes.starts.size(), 1u);
-    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
-    EXPECT_EQ(fake.dialogs.calls[0].kind, BoxCall::Kind::Input);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << ", modifiers " << c.modifiers);
+        fake.processes.starts.clear();
+        fake.dialogs.calls.clear();
+        choose(QStringLiteral("Gamma.nes"));
+        if (c.edits)
+            fake.dialogs.answerInput(QString());
+        QTest::keyClick(window->lstRomFiles, c.key, c.modifiers);
+        EXPECT_EQ(fake.processes.starts.size(), 1u);
+        ASSERT_EQ(fake.dialogs.calls.size(), c.edits ? 1u : 0u);
+        if (c.edits) {
+            EXPECT_EQ(fake.dialogs.calls[0].kind, BoxCall::Kind::Input);
+        }
+    }
 }
 
 TEST_F(TitleView, EditedTitleStaysInPlaceUntilF5AndSurvivesTheSetup) {
@@ -156,6 +177,34 @@ TEST_F(TitleView, ChoosingATitleShowsItsSnapshotAndClicksStepThroughTheSeries) {
     QTest::mouseClick(window->imgSnapshot, Qt::RightButton);
     EXPECT_EQ(window->SnapshotNumber, 0);
     EXPECT_EQ(shownColour(), QColor(Qt::green));
+}
+
+TEST_F(TitleView, ScreenReadersReadTheControlsAsShownAndHearWhichSnapshotIsShown) {
+    snapshot(QStringLiteral("Beta_02.png"), Qt::green);
+    openShown();
+    const auto name = [](QWidget* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    const auto description = [](QWidget* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(name(window->cmdLaunch), QStringLiteral("Launch"));
+    EXPECT_EQ(description(window->cmdLaunch), QStringLiteral("Launch Selected ROM"));
+    EXPECT_EQ(name(window->panel(QStringLiteral("pRomCount"))), QStringLiteral("File Count: 3"));
+
+    // The list's items are read as they are shown.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->lstRomFiles);
+    QStringList read;
+    for (int i = 0; i < list->childCount(); ++i)
+        read << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(read, titles());
+
+    EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("No snapshot"));
+    choose(QStringLiteral("Beta.nes"));
+    leftClickPicture(); // picture 2
+    EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("Beta_02.png"));
+    leftClickPicture(); // no picture 3
+    EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("No snapshot"));
 }
 
 TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {
