@@ -25,25 +25,30 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
-/// A text box at the given place and size in twips, tied to its label. Its text is a value, not
-/// a name, so it carries `accessibleName` for screen readers.
-QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label,
-                       const QString& accessibleName, QRect twips) {
+/// Gives `control` a tooltip, which screen readers read as its description.
+void setTip(QWidget* control, const QString& tip) {
+    control->setToolTip(tip);
+    control->setAccessibleDescription(tip);
+}
+
+/// A text box at the given place and size in twips, tied to its label: the label's mnemonic
+/// moves to it, and screen readers read the label's text as its name (a text box shows a value,
+/// not what it is).
+QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label, QRect twips) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setGeometry(PixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    box->setAccessibleName(accessibleName);
     label->setBuddy(box);
     return box;
 }
 
 /// A read-only folder box whose tooltip always shows its whole text, which is often longer than
 /// the box.
-QLineEdit* makeFolderBox(QWidget* parent, const QString& name, QLabel* label,
-                         const QString& accessibleName, int top) {
-    QLineEdit* box = makeTextBox(parent, name, label, accessibleName, {1560, top, 2175, 285});
+QLineEdit* makeFolderBox(QWidget* parent, const QString& name, QLabel* label, int top) {
+    QLineEdit* box = makeTextBox(parent, name, label, {1560, top, 2175, 285});
     box->setReadOnly(true);
-    QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
+    QObject::connect(box, &QLineEdit::textChanged, box,
+                     [box](const QString& text) { setTip(box, text); });
     return box;
 }
 
@@ -71,15 +76,15 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
 
     // The controls are made top to bottom, so the Tab key also goes top to bottom.
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Launch Using:"), 240, 240);
-    txtEmuExe = makeTextBox(this, QStringLiteral("txtEmuExe"), Label1,
-                            QStringLiteral("Emulator program"), {1320, 240, 2775, 285});
+    txtEmuExe = makeTextBox(this, QStringLiteral("txtEmuExe"), Label1, {1320, 240, 2775, 285});
     Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Parameters:"), 240, 600);
-    txtEmuParams = makeTextBox(this, QStringLiteral("txtEmuParams"), Label2,
-                               QStringLiteral("Emulator parameters"), {1320, 600, 2775, 285});
+    txtEmuParams =
+        makeTextBox(this, QStringLiteral("txtEmuParams"), Label2, {1320, 600, 2775, 285});
     Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("File Pattern:"), 240, 960);
-    txtFilePattern = makeTextBox(this, QStringLiteral("txtFilePattern"), Label5,
-                                 QStringLiteral("File pattern"), {1320, 960, 2775, 285});
-    txtFilePattern->setToolTip(
+    txtFilePattern =
+        makeTextBox(this, QStringLiteral("txtFilePattern"), Label5, {1320, 960, 2775, 285});
+    setTip(
+        txtFilePattern,
         QStringLiteral("Do Not modify this unless your ROMs do not use the standard extensions!"));
 
     optFilenamePlace[0] = makeButton<QRadioButton>(
@@ -90,19 +95,22 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
         QStringLiteral("Place filename after parameters."), {240, 1920, 3495, 255});
     optFilenamePlace[0]->setChecked(true); // as designed; the set-up may choose the other
 
-    // The three folder rows, 360 twips apart: label, read-only box and "..." button. `what`
-    // names the folder for screen readers.
+    // The three folder rows, 360 twips apart: label, read-only box and "..." button. The
+    // button's text does not say what it does, so screen readers get "Choose" and its row's
+    // label; its tooltip names the folder (`what`).
     const auto addFolderRow = [this](int index, QLabel*& label, const QString& labelName,
                                      const QString& caption, QLineEdit*& box,
                                      const QString& boxName, const QString& what) {
         const int top = 2520 + 360 * index;
         label = makeLabel(this, labelName, caption, 240, top);
-        box = makeFolderBox(this, boxName, label, what.left(1).toUpper() + what.mid(1), top);
+        box = makeFolderBox(this, boxName, label, top);
         QPushButton* choose =
             makeButton<QPushButton>(this, QStringLiteral("cmdChooseFolder%1").arg(index),
                                     QStringLiteral("..."), {3840, top, 285, 285});
-        choose->setAccessibleName(QStringLiteral("Choose the %1").arg(what));
-        choose->setToolTip(choose->accessibleName());
+        QString rowName = caption;
+        rowName.remove(u'&').chop(1); // without the mnemonic and the colon
+        choose->setAccessibleName(QStringLiteral("Choose ") + rowName);
+        setTip(choose, QStringLiteral("Choose the %1").arg(what));
         connect(choose, &QPushButton::clicked, this,
                 [this, index] { cmdChooseFolder_Click(index); });
         cmdChooseFolder[static_cast<std::size_t>(index)] = choose;
@@ -119,13 +127,13 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
     chkSaveToFile = makeButton<QCheckBox>(this, QStringLiteral("chkSaveToFile"),
                                           QStringLiteral("Save settings to a file (vantro.ini)"),
                                           {240, 3840, 3015, 255});
-    chkSaveToFile->setToolTip(
-        QStringLiteral("Check this only if you will be using Vantro for multiple emulators."));
+    setTip(chkSaveToFile,
+           QStringLiteral("Check this only if you will be using Vantro for multiple emulators."));
     UseCustomListBox =
         makeButton<QCheckBox>(this, QStringLiteral("UseCustomListBox"),
                               QStringLiteral("Use Custom ListBox"), {240, 4200, 3015, 255});
-    UseCustomListBox->setToolTip(
-        QStringLiteral("Check this if the emulator doesn't have internal ZIP support."));
+    setTip(UseCustomListBox,
+           QStringLiteral("Check this if the emulator doesn't have internal ZIP support."));
 
     cmdCancel = makeButton<QPushButton>(this, QStringLiteral("cmdCancel"),
                                         QStringLiteral("&Cancel"), {1680, 4680, 1095, 375});

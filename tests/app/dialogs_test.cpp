@@ -7,6 +7,7 @@
 #include "host/file_names.h"
 #include "support/fake_host.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,15 @@ template <typename T> T* child(const QWidget& parent, const char* name) {
     if (!found)
         throw std::runtime_error(std::string("no control named ") + name);
     return found;
+}
+
+/// What a screen reader gets for `widget`: its accessible name, description and so on.
+QString accessibleText(QWidget* widget, QAccessible::Text which) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr)
+        throw std::runtime_error("no accessible interface for " +
+                                 widget->objectName().toStdString());
+    return face->text(which);
 }
 
 QString boxText(const QWidget& parent, const char* name) {
@@ -336,16 +347,17 @@ TEST_F(SettingsDialog, ControlsHaveTheirCaptionsTooltipsAndNames) {
               QStringLiteral("Check this if the emulator doesn't have internal ZIP support."));
     EXPECT_TRUE(child<QPushButton>(d, "cmdSave")->isDefault());
 
-    // Text boxes and the "..." buttons do not say what they are: they carry accessible names,
-    // and the three buttons name three different folders.
+    // Text boxes and the "..." buttons do not say what they are: screen readers still get a
+    // name for each, and the three buttons name three different folders.
     QStringList chooserNames;
-    for (const QWidget* w : d.findChildren<QWidget*>()) {
+    for (QWidget* w : d.findChildren<QWidget*>()) {
         const auto* button = qobject_cast<const QPushButton*>(w);
         if (qobject_cast<const QLineEdit*>(w) || (button && button->text() == u"...")) {
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            EXPECT_FALSE(accessibleText(w, QAccessible::Name).isEmpty())
+                << w->objectName().toStdString();
         }
         if (button && button->text() == u"...")
-            chooserNames << button->accessibleName();
+            chooserNames << accessibleText(w, QAccessible::Name);
     }
     chooserNames.removeDuplicates();
     EXPECT_EQ(chooserNames.size(), 3);
@@ -485,6 +497,98 @@ TEST(DialogLayout, ControlsSitWhereDesignedInsideTheWindowWithoutOverlap) {
             }
         }
     }
+}
+
+namespace {
+
+/// What a screen reader should read for one control.
+struct Reading {
+    const char* name; ///< objectName
+    QString accessibleName;
+    QString description;
+};
+
+} // namespace
+
+// A control that shows what it is is read as shown; a text box or a picture is read as the
+// label that names it; a tooltip is read as the description.
+TEST(DialogAccessibility, EveryControlIsReadAsItIsShownWithItsTooltipAsDescription) {
+    FakeHost fake;
+    AppSettings settings = sample();
+    frmSettings settingsDialog(settings, QStringLiteral("/tmp/"), fake.host);
+    frmAbout about;
+    const QString none;
+    const struct {
+        QWidget* dialog;
+        QString caption;
+        std::vector<Reading> controls;
+    } dialogs[] = {
+        {&settingsDialog,
+         QStringLiteral("Settings"),
+         {
+             {"Label1", QStringLiteral("Launch Using:"), none},
+             {"txtEmuExe", QStringLiteral("Launch Using:"), none},
+             {"Label2", QStringLiteral("Parameters:"), none},
+             {"txtEmuParams", QStringLiteral("Parameters:"), none},
+             {"Label5", QStringLiteral("File Pattern:"), none},
+             {"txtFilePattern", QStringLiteral("File Pattern:"),
+              QStringLiteral(
+                  "Do Not modify this unless your ROMs do not use the standard extensions!")},
+             {"optFilenamePlace0", QStringLiteral("Place filename before parameters."), none},
+             {"optFilenamePlace1", QStringLiteral("Place filename after parameters."), none},
+             {"Label3", QStringLiteral("File Folder:"), none},
+             {"txtRomFolder", QStringLiteral("File Folder:"), settings.RomFolder},
+             {"cmdChooseFolder0", QStringLiteral("Choose File Folder"),
+              QStringLiteral("Choose the ROM folder")},
+             {"Label4", QStringLiteral("Snapshot Folder:"), none},
+             {"txtSnapshotFolder", QStringLiteral("Snapshot Folder:"), settings.SnapshotFolder},
+             {"cmdChooseFolder1", QStringLiteral("Choose Snapshot Folder"),
+              QStringLiteral("Choose the snapshot folder")},
+             {"Label6", QStringLiteral("Startup Folder:"), none},
+             {"txtStartupFolder", QStringLiteral("Startup Folder:"), settings.StartupFolder},
+             {"cmdChooseFolder2", QStringLiteral("Choose Startup Folder"),
+              QStringLiteral("Choose the startup folder")},
+             {"chkSaveToFile", QStringLiteral("Save settings to a file (vantro.ini)"),
+              QStringLiteral(
+                  "Check this only if you will be using Vantro for multiple emulators.")},
+             {"UseCustomListBox", QStringLiteral("Use Custom ListBox"),
+              QStringLiteral("Check this if the emulator doesn't have internal ZIP support.")},
+             {"cmdCancel", QStringLiteral("Cancel"), none},
+             {"cmdSave", QStringLiteral("Save"), none},
+         }},
+        {&about,
+         QStringLiteral("About Vantro"),
+         {
+             {"imgAppIcon", QStringLiteral("Vantro icon"), none},
+             {"lblAppTitle", QStringLiteral("Vantro"), none},
+             {"lblAppVersion", QStringLiteral("Version ") + VersionText(), none},
+             {"lblAppDescription",
+              AboutDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), none},
+             {"Line1", none, none}, // drawn lines only
+             {"Line2", none, none},
+             {"lblContactInfo", AboutContactInfo(), none},
+             {"cmdClose", QStringLiteral("Close"), none},
+         }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.caption.toStdString());
+        d.dialog->show();
+        EXPECT_EQ(accessibleText(d.dialog, QAccessible::Name), d.caption);
+        // Every control is in the table.
+        EXPECT_EQ(static_cast<std::size_t>(
+                      d.dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()),
+                  d.controls.size());
+        for (const Reading& control : d.controls) {
+            QWidget* w = child<QWidget>(*d.dialog, control.name);
+            EXPECT_EQ(accessibleText(w, QAccessible::Name), control.accessibleName) << control.name;
+            EXPECT_EQ(accessibleText(w, QAccessible::Description), control.description)
+                << control.name;
+        }
+    }
+    // The folder box's description follows its text, as its tooltip does.
+    auto* romFolder = child<QLineEdit>(settingsDialog, "txtRomFolder");
+    romFolder->setText(QStringLiteral("/srv/ROMs/"));
+    EXPECT_EQ(accessibleText(romFolder, QAccessible::Description), QStringLiteral("/srv/ROMs/"));
 }
 
 namespace {
