@@ -6,6 +6,11 @@
 
 namespace vantro::host {
 
+/// The largest file readFile reads: 64 MiB. Its callers read snapshot pictures (an uncompressed
+/// 32-bit picture of a 3840 x 2160 screen is about 32 MiB) and the configuration file (under a
+/// kilobyte); anything larger is not one of them, and reading it would hold the window.
+inline constexpr qint64 MaxReadFileSize = qint64(64) * 1024 * 1024;
+
 /// Folders and files. Paths and names are texts in which bytes that are not valid UTF-8 are
 /// carried losslessly (see file_names.h).
 class FileSystem {
@@ -32,8 +37,10 @@ public:
     /// A stamp that changes when the folder's list of names changes; -1 when it is missing.
     virtual qint64 folderStamp(const QString& folder) = 0;
 
-    /// The whole content of a file. Throws error 53 when it does not exist, 76 when its folder
-    /// does not exist, others (70, 75) when it cannot be read.
+    /// The whole content of a regular file (links followed). Throws error 53 when it does not
+    /// exist, 76 when its folder does not exist, 70 when it may not be read, and 75 when it
+    /// cannot be read or is not a file to read: a folder, a FIFO, a device, or a file larger
+    /// than MaxReadFileSize. It never blocks waiting for a writer.
     virtual QByteArray readFile(const QString& path) = 0;
 
     /// Replaces the file's content at once (a partly written file is never left behind).

@@ -181,7 +181,9 @@ qint64 PosixFileSystem::folderStamp(const QString& folder) {
 
 QByteArray PosixFileSystem::readFile(const QString& path) {
     const QByteArray native = nativePath(path);
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO that has no writer, or a device that waits for a line, must not
+    // block. Only regular files are read, and for them the flag is cleared again below.
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT) {
@@ -195,12 +197,24 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
             throwPermissionDenied(path);
         throwAccessError(path, error);
     }
+    // What was opened decides, not a look at the name before: no one can swap it in between.
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::fstat(fd.get(), &info) != 0)
+        throwAccessError(path, errno);
+    if (S_ISDIR(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
                                        pathAndReason(path, EISDIR));
+    if (!S_ISREG(info.st_mode))
+        throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
+                                       shownPath(path) + QStringLiteral(": not a regular file"));
+    if (info.st_size > MaxReadFileSize)
+        throwAccessError(path, EFBIG);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throwAccessError(path, errno);
+
     QByteArray content;
-    content.reserve(info.st_size > 0 ? qsizetype(info.st_size) : 0);
+    content.reserve(qsizetype(info.st_size));
     char buffer[65536];
     while (true) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
@@ -211,6 +225,9 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
                 continue;
             throwAccessError(path, errno);
         }
+        // A file that grows while it is read is held to the same limit.
+        if (content.size() + count > MaxReadFileSize)
+            throwAccessError(path, EFBIG);
         content.append(buffer, count);
     }
     return content;
@@ -348,13 +365,20 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
             throwFor(path, ErrorNumber::FileNotFound);
         throwFor(path, ErrorNumber::PathNotFound);
     }
+    if (!info.isFile())
+        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("not a regular file"));
+    if (info.size() > MaxReadFileSize)
+        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throwFor(path,
                  file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
                                                                : ErrorNumber::PathFileAccessError,
                  file.errorString());
-    return file.readAll();
+    QByteArray content = file.read(MaxReadFileSize + 1);
+    if (content.size() > MaxReadFileSize)
+        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
+    return content;
 }
 
 void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {

@@ -3,6 +3,7 @@
 #include "byte_paths.h"
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "support/forked_child.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace vantro::host {
@@ -103,6 +105,54 @@ TEST_F(PosixFileSystemTest, ReportsMissingAndUnreadablePaths) {
         const Thrown thrown = thrownBy(c.action);
         EXPECT_EQ(thrown.number, c.number);
         EXPECT_TRUE(thrown.description.contains(c.shownPath)) << thrown.description.toStdString();
+    }
+}
+
+TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
+    // Snapshots named after a ROM that are not pictures to read: each must give an error other
+    // than 76 (the snapshot viewer then tries the next format), at once.
+    ASSERT_EQ(::mkfifo(root + "/Game.bmp", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", root + "/Game.gif"), 0);
+    // Sparse files: their size costs no disk.
+    const auto sized = [&](const QByteArray& name, qint64 size) {
+        testing::makeFile(root + '/' + name, {});
+        ASSERT_EQ(::truncate(root + '/' + name, off_t(size)), 0);
+    };
+    sized("Game.jpg", MaxReadFileSize + 1);
+    sized("Game.png", MaxReadFileSize);
+    const struct {
+        const char* name;
+        QByteArray file;
+        int number;    // 0: read
+        qint64 length; // of what was read
+    } cases[] = {
+        {"a FIFO without a writer", "Game.bmp", ErrorNumber::PathFileAccessError, 0},
+        {"a link to an endless device", "Game.gif", ErrorNumber::PathFileAccessError, 0},
+        {"a file one byte larger than the limit", "Game.jpg", ErrorNumber::PathFileAccessError, 0},
+        {"a file as large as the limit", "Game.png", 0, MaxReadFileSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a child with a time and a memory limit, so that a read that blocks or eats all
+        // memory fails the test instead of hanging it.
+        const testing::ChildReport report = testing::RunInChild(
+            [&] {
+                QStringList problems;
+                qint64 length = 0;
+                const Thrown thrown =
+                    thrownBy([&] { length = files.readFile(path(c.file)).size(); });
+                if (thrown.number != c.number)
+                    problems << u"error %1, not %2: %3"_s.arg(thrown.number)
+                                    .arg(c.number)
+                                    .arg(thrown.description);
+                if (c.number != 0 && !thrown.description.contains(path(c.file)))
+                    problems << u"the path is not named: "_s + thrown.description;
+                if (length != c.length)
+                    problems << u"read %1 bytes"_s.arg(length);
+                return problems;
+            },
+            {.seconds = 10, .memoryBytes = qint64(512) * 1024 * 1024});
+        EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
     }
 }
 

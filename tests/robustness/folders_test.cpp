@@ -5,18 +5,15 @@
 
 #include "host/error_boxes.h"
 #include "host/file_names.h"
+#include "support/forked_child.h"
 
 #include <QLabel>
 
 #include <functional>
 
-#include <cerrno>
 #include <cstdio>
 #include <ftw.h>
-#include <grp.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 using namespace vantro;
 using namespace vantro::roads;
@@ -192,8 +189,7 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
 
 // ---- A ROM folder that cannot be read -------------------------------------------------------
 
-/// The user and group "nobody".
-constexpr uid_t Nobody = 65534;
+using vantro::testing::Nobody;
 
 /// Gives every file under `path` to nobody.
 void giveToNobody(const QByteArray& path) {
@@ -205,52 +201,11 @@ void giveToNobody(const QByteArray& path) {
         16, FTW_PHYS);
 }
 
-struct ChildReport {
-    bool skipped = false;
-    QString text; ///< what went wrong, or why it was skipped; empty when all was well
-};
-
 /// Runs `body` in a child process, which first becomes the user nobody when it is root: root
 /// opens every folder whatever its mode, so only a user without that privilege meets "permission
-/// denied". `body` gives the problems it found. A child that crashes or has not reported after
-/// a minute is a failure too.
-ChildReport runAsNobody(const std::function<QStringList()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {false, QStringLiteral("pipe failed")};
-    const pid_t child = ::fork();
-    if (child < 0)
-        return {false, QStringLiteral("fork failed")};
-    if (child == 0) {
-        ::close(fds[0]);
-        QByteArray report;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            report = "skip: cannot become the user nobody: " + QByteArray(std::strerror(errno));
-        else
-            report = body().join(u'\n').toUtf8();
-        [[maybe_unused]] const auto written = ::write(fds[1], report.constData(), report.size());
-        ::_exit(0); // no destructors or exit handlers of the test process in the child
-    }
-    ::close(fds[1]);
-    QByteArray report;
-    pollfd reading{fds[0], POLLIN, 0};
-    while (::poll(&reading, 1, 60'000) > 0) {
-        char buffer[4096];
-        const ssize_t count = ::read(fds[0], buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        report.append(buffer, count);
-    }
-    ::close(fds[0]);
-    ::kill(child, SIGKILL); // harmless when it has ended already
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {false, QStringLiteral("the child crashed or hung (status %1)").arg(status)};
-    if (report.startsWith("skip: "))
-        return {true, QString::fromUtf8(report.mid(6))};
-    return {false, QString::fromUtf8(report)};
+/// denied".
+vantro::testing::ChildReport runAsNobody(const std::function<QStringList()>& body) {
+    return vantro::testing::RunInChild(body, {.asNobody = true});
 }
 
 TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
@@ -267,7 +222,7 @@ TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
 
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "Retry" : "Cancel");
-        const ChildReport report = runAsNobody([&] {
+        const vantro::testing::ChildReport report = runAsNobody([&] {
             QStringList problems;
             const auto check = [&](bool ok, const QString& what) {
                 if (!ok)

@@ -1,10 +1,13 @@
 // Snapshots that are huge or broken pictures: choosing their ROM neither crashes nor hangs; the
 // picture falls through to the next format or empties, and a huge picture is shown reduced.
 #include "roads/real_program.h"
+#include "support/forked_child.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 using namespace vantro;
 using namespace vantro::roads;
@@ -138,6 +141,38 @@ TEST_F(Snapshots, HugeOrBrokenPicturesFallThroughOrEmptyTheView) {
     }
     EXPECT_TRUE(run.dialogs.calls.empty());
     run.close();
+}
+
+TEST_F(Snapshots, SnapshotsThatAreNotFilesToReadFallThroughWithoutHoldingTheWindow) {
+    // Named after the ROM: a FIFO (opening it would wait for a writer), a link to an endless
+    // device and a file above the read limit (sparse: it costs no disk), then a real picture.
+    const QByteArray base = QFile::encodeName(snaps + QStringLiteral("Game"));
+    ASSERT_EQ(::mkfifo(base + ".bmp", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", base + ".gif"), 0);
+    makeFile(base + ".jpg");
+    ASSERT_EQ(::truncate(base + ".jpg", off_t(host::MaxReadFileSize + 1)), 0);
+    write(snaps + QStringLiteral("Game.png"), encoded({8, 8}, Qt::green, "PNG"));
+    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+
+    // In a child with a time limit, so that a window held by a read fails the test.
+    const vantro::testing::ChildReport report = vantro::testing::RunInChild(
+        [&] {
+            QStringList problems;
+            ProgramRun run(storeFile);
+            run.start(root + QStringLiteral("/start"));
+            run.clickTitle(QStringLiteral("Game.nes"));
+            const PictureView& picture = *run.window->imgSnapshot;
+            if (!picture.hasPicture())
+                problems << QStringLiteral("no picture shown");
+            else if (!near(picture.image().pixelColor(0, 0), Qt::green))
+                problems << QStringLiteral("not the PNG shown");
+            if (!run.dialogs.calls.empty())
+                problems << QStringLiteral("a box: ") + run.dialogs.calls[0].prompt;
+            run.close();
+            return problems;
+        },
+        {.seconds = 30, .memoryBytes = qint64(1024) * 1024 * 1024});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
 TEST_F(Snapshots, AHugeRealPictureIsShownReduced) {

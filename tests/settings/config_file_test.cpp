@@ -2,6 +2,7 @@
 #include "common/runtime_error.h"
 #include "settings/config_file.h"
 #include "support/fake_host.h"
+#include "support/forked_child.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vantro;
 using vantro::testing::FakeHost;
@@ -145,6 +148,33 @@ TEST(ConfigReader, ReadErrorsShowTheMessageWithDescriptionAndNumber) {
                              "contact me at: vantro@example.org\r\n\r\nError Description: "
                              "Invalid procedure call or argument (5)"));
     EXPECT_EQ(fake.store.count(SettingsSection), 0); // a bad file is not a missing one
+}
+
+TEST(ConfigReader, AFileThatIsNotAFileToReadGivesTheBoxAtOnce) {
+    // A FIFO in the configuration file's place: opening it would wait for a writer for ever.
+    QTemporaryDir dir;
+    const QString start = dir.path() + u'/';
+    ASSERT_EQ(::mkfifo(QFile::encodeName(start + ConfigFileName).constData(), 0644), 0);
+    const vantro::testing::ChildReport report = vantro::testing::RunInChild(
+        [&] {
+            FakeHost fake;
+            fake.dialogs.answerMessage(host::BoxResult::Ok);
+            AppSettings s = AppSettings::Defaults();
+            s.SaveToFile = true;
+            ReadConfigFile(ConfigFileName, s, start, fake.host);
+            QStringList problems;
+            if (fake.dialogs.calls.size() != 1)
+                return QStringList{QStringLiteral("not exactly one box")};
+            const QString prompt = fake.dialogs.calls[0].prompt;
+            if (!prompt.contains(QStringLiteral("not a regular file")) ||
+                !prompt.endsWith(QStringLiteral(" (75)")))
+                problems << QStringLiteral("box: ") + prompt;
+            if (fake.store.count(SettingsSection) != 0)
+                problems << QStringLiteral("saved as if the file were missing");
+            return problems;
+        },
+        {.seconds = 10});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
 TEST(ConfigReader, CarriesBytesThatAreNotUtf8Unchanged) {
