@@ -43,8 +43,13 @@ public:
     /// than MaxReadFileSize. It never blocks waiting for a writer.
     virtual QByteArray readFile(const QString& path) = 0;
 
-    /// Replaces the file's content at once (a partly written file is never left behind).
-    /// Throws RuntimeError with the operating system's reason when it cannot be written.
+    /// Writes the file's whole content. A symbolic link is followed to the file it names, which
+    /// is created when missing. An existing file must be a regular file that we may write (a
+    /// read-only one is refused); it keeps its permissions, and its owner where we may give it.
+    /// Normally a new file takes the old one's place at once, so a partly written file is never
+    /// left behind; where the folder cannot take a new file, or the file cannot be replaced or
+    /// keep its permissions that way, it is written in place. Throws RuntimeError with the
+    /// operating system's reason when it cannot be written: 70 when we may not, else 75.
     virtual void writeFile(const QString& path, const QByteArray& content) = 0;
 };
 

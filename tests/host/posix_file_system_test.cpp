@@ -200,6 +200,155 @@ TEST_F(PosixFileSystemTest, WriteFileReplacesTheContentAtOnce) {
         << "no temporary file is left";
 }
 
+// Plain POSIX helpers for a forked child, where gtest's assertions would be lost.
+bool put(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+QByteArray contentOf(const QByteArray& path) {
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "(cannot open)";
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, count);
+    ::close(fd);
+    return content;
+}
+struct stat statOf(const QByteArray& path, bool followLinks = true) {
+    struct stat info {};
+    if ((followLinks ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info)) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesReadOnlyFiles) {
+    // As the user nobody, since root may write any file and any folder whatever its mode.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(root.constData(), testing::Nobody, testing::Nobody), 0);
+    }
+    const testing::ChildReport report = testing::RunInChild(
+        [&] {
+            QStringList problems;
+            const auto expect = [&](bool ok, const char* row, const QString& what) {
+                if (!ok)
+                    problems << QString::fromLatin1(row) + u": "_s + what;
+            };
+            const struct {
+                const char* name;
+                std::function<bool(const QByteArray& dir)> prepare;
+                int number; // 0: written
+                std::function<void(const QByteArray& dir, const char* row)> check;
+            } rows[] = {
+                {"a chain of links is followed to its file, and stays",
+                 [](const QByteArray& dir) {
+                     return ::mkdir(dir + "/real", 0755) == 0 &&
+                            put(dir + "/real/target.ini", "old") &&
+                            ::symlink("real/target.ini", dir + "/second") == 0 &&
+                            ::symlink("second", dir + "/Vantro.ini") == 0;
+                 },
+                 0,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(contentOf(dir + "/real/target.ini") == "new", row, u"target"_s);
+                     expect(S_ISLNK(statOf(dir + "/Vantro.ini", false).st_mode), row,
+                            u"the link was replaced"_s);
+                     expect(S_ISLNK(statOf(dir + "/second", false).st_mode), row,
+                            u"the second link was replaced"_s);
+                     expect(testing::namesIn(dir + "/real") == QByteArrayList{"target.ini"}, row,
+                            u"a file was left beside the target"_s);
+                 }},
+                {"a link to a missing file creates that file",
+                 [](const QByteArray& dir) {
+                     return ::symlink("made.ini", dir + "/Vantro.ini") == 0;
+                 },
+                 0,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(contentOf(dir + "/made.ini") == "new", row, u"made.ini"_s);
+                     expect(S_ISLNK(statOf(dir + "/Vantro.ini", false).st_mode), row,
+                            u"the link was replaced"_s);
+                 }},
+                {"a read-only file is refused and left as it was",
+                 [](const QByteArray& dir) {
+                     return put(dir + "/Vantro.ini", "old") &&
+                            ::chmod(dir + "/Vantro.ini", 0444) == 0;
+                 },
+                 ErrorNumber::PermissionDenied,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(contentOf(dir + "/Vantro.ini") == "old", row, u"content changed"_s);
+                     expect((statOf(dir + "/Vantro.ini").st_mode & 07777) == 0444, row,
+                            u"mode changed"_s);
+                 }},
+                {"a writable file in a folder that cannot take a new file is written in place",
+                 [](const QByteArray& dir) {
+                     return put(dir + "/Vantro.ini", "old and longer than the new") &&
+                            ::chmod(dir.constData(), 0555) == 0;
+                 },
+                 0,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(contentOf(dir + "/Vantro.ini") == "new", row,
+                            u"content: "_s + QString::fromLatin1(contentOf(dir + "/Vantro.ini")));
+                     ::chmod(dir.constData(), 0755);
+                 }},
+                {"a private file keeps its mode",
+                 [](const QByteArray& dir) {
+                     return put(dir + "/Vantro.ini", "old") &&
+                            ::chmod(dir + "/Vantro.ini", 0600) == 0;
+                 },
+                 0,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(contentOf(dir + "/Vantro.ini") == "new", row, u"content"_s);
+                     expect((statOf(dir + "/Vantro.ini").st_mode & 07777) == 0600, row,
+                            u"mode 0%1"_s.arg(statOf(dir + "/Vantro.ini").st_mode & 07777, 0, 8));
+                 }},
+                {"a loop of links is an error",
+                 [](const QByteArray& dir) {
+                     return ::symlink("loop", dir + "/Vantro.ini") == 0 &&
+                            ::symlink("Vantro.ini", dir + "/loop") == 0;
+                 },
+                 ErrorNumber::PathFileAccessError,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(testing::namesIn(dir) == QByteArrayList({"Vantro.ini", "loop"}), row,
+                            u"names changed"_s);
+                 }},
+                {"a FIFO is not replaced",
+                 [](const QByteArray& dir) { return ::mkfifo(dir + "/Vantro.ini", 0644) == 0; },
+                 ErrorNumber::PathFileAccessError,
+                 [&](const QByteArray& dir, const char* row) {
+                     expect(S_ISFIFO(statOf(dir + "/Vantro.ini", false).st_mode), row,
+                            u"replaced"_s);
+                 }},
+            };
+            int index = 0;
+            for (const auto& row : rows) {
+                const QByteArray dir = root + "/row" + QByteArray::number(index++);
+                if (::mkdir(dir.constData(), 0755) != 0 || !row.prepare(dir)) {
+                    expect(false, row.name, u"could not prepare"_s);
+                    continue;
+                }
+                const QString target = DecodeFileName(dir + "/Vantro.ini");
+                const Thrown thrown = thrownBy([&] { files.writeFile(target, "new"); });
+                expect(thrown.number == row.number, row.name,
+                       u"error %1: %2"_s.arg(thrown.number).arg(thrown.description));
+                if (row.number != 0)
+                    expect(thrown.description.contains(target), row.name,
+                           u"the path is not named"_s);
+                row.check(dir, row.name);
+                expect(!testing::namesIn(dir).join(' ').contains(".tmp"), row.name,
+                       u"a temporary file was left"_s);
+            }
+            return problems;
+        },
+        {.asNobody = true, .seconds = 30});
+    if (report.skipped)
+        GTEST_SKIP() << report.text.toStdString();
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+}
+
 TEST_F(PosixFileSystemTest, FailedWriteLeavesNothingBehind) {
     ASSERT_EQ(::mkdir(root + "/folder", 0755), 0);
     testing::makeFile(root + "/file", "x");

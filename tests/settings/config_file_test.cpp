@@ -4,7 +4,9 @@
 #include "support/fake_host.h"
 #include "support/forked_child.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantro;
 using vantro::testing::FakeHost;
@@ -174,6 +177,70 @@ TEST(ConfigReader, AFileThatIsNotAFileToReadGivesTheBoxAtOnce) {
             return problems;
         },
         {.seconds = 10});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+}
+
+TEST(ConfigWriter, WritesThroughALinkAndWarnsOfAReadOnlyFileLeavingIt) {
+    // As the user nobody, since root may write a read-only file.
+    QTemporaryDir dir;
+    const QString start = dir.path() + u'/';
+    const QByteArray config = QFile::encodeName(start + ConfigFileName);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), vantro::testing::Nobody,
+                          vantro::testing::Nobody),
+                  0);
+    }
+    const vantro::testing::ChildReport report = vantro::testing::RunInChild(
+        [&] {
+            QStringList problems;
+            const auto contentOf = [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+            };
+            AppSettings s = writtenSample();
+            s.SaveToFile = true;
+
+            // A link: the file it names is written, and the link stays.
+            QDir(dir.path()).mkdir(QStringLiteral("shared"));
+            ::symlink("shared/Vantro.ini", config.constData());
+            {
+                FakeHost fake;
+                SaveSettings(s, start, fake.host);
+                if (!fake.dialogs.calls.empty())
+                    problems << QStringLiteral("link: a box: ") + fake.dialogs.calls[0].prompt;
+                if (contentOf(start + QStringLiteral("shared/Vantro.ini")) != ConfigFileText(s))
+                    problems << QStringLiteral("link: the linked file was not written");
+                if (!QFileInfo(start + ConfigFileName).isSymLink())
+                    problems << QStringLiteral("link: replaced by a plain file");
+            }
+
+            // A read-only file: the warning with the reason, and the file as it was.
+            ::unlink(config.constData());
+            QFile file(start + ConfigFileName);
+            file.open(QIODevice::WriteOnly);
+            file.write("-EmuExe /kept\r\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            {
+                FakeHost fake;
+                fake.dialogs.answerMessage(host::BoxResult::Ok);
+                SaveSettings(s, start, fake.host);
+                const QString expected =
+                    QStringLiteral("Vantro could not write the configuration file ") + start +
+                    ConfigFileName + QStringLiteral(":\r\n\r\nPermission denied: ");
+                if (fake.dialogs.calls.size() != 1 ||
+                    !fake.dialogs.calls[0].prompt.startsWith(expected))
+                    problems << QStringLiteral("read-only: not the one warning expected");
+                if (contentOf(start + ConfigFileName) != "-EmuExe /kept\r\n")
+                    problems << QStringLiteral("read-only: the file was changed");
+                if (fake.store.count(SettingsSection) != 14)
+                    problems << QStringLiteral("read-only: the store was not saved");
+            }
+            return problems;
+        },
+        {.asNobody = true, .seconds = 30});
+    if (report.skipped)
+        GTEST_SKIP() << report.text.toStdString();
     EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
