@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Vantro on Debian 12.
 #   scripts/dev.sh run    install what is missing, build, start Vantro
-#   scripts/dev.sh test   install what is missing, build, run every test with ctest, then the
+#   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
+#                         tests also under Xvfb with openbox and under weston), then the
 #                         checks: clang-format, clang-tidy, the configuration reader's fuzzer
 #                         and every test again under AddressSanitizer and UBSan (build-asan)
 set -euo pipefail
@@ -20,7 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
     libqt6svg6 fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-        clang-format clang-tidy desktop-file-utils appstream xvfb xauth libx11-dev libxdamage-dev)
+        clang-format clang-tidy desktop-file-utils appstream xvfb xauth libx11-dev libxdamage-dev
+        openbox x11-utils weston qt6-wayland)
 fi
 
 scripts/install-packages.sh "${packages[@]}"

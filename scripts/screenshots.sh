@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
+# window manager, which frames each window. Writes docs/screenshots/{main,settings,about}.png.
+# Needs a build in build/ (scripts/dev.sh run or test makes one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh xvfb openbox x11-utils imagemagick xdotool fonts-dejavu-core
+[ -x build/vantro ] || { echo "build/vantro is missing: run scripts/dev.sh run first" >&2; exit 1; }
+
+exec tests/desktop/run-on.sh x11 bash -c '
+set -euo pipefail
+out=$PWD/docs/screenshots
+# A short, fixed home folder, so that the settings dialog shows readable paths.
+work=/tmp/player
+rm -rf "$work"
+mkdir "$work"
+trap "kill \$vantro 2>/dev/null || true; rm -rf \"\$work\"" EXIT
+
+# A ROM folder with a few games, their titles, and a snapshot of one of them.
+roms=$work/Games/NES
+snaps=$work/Games/NES/Snaps
+mkdir -p "$roms" "$snaps" "$work/.config/Vantro"
+for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" \
+    "Sky Pilot" "Tank Patrol"; do
+    : >"$roms/$name.nes"
+done
+convert -size 256x240 gradient:"#1d2b53"-"#7e2553" \
+    -fill "#ffec27" -draw "rectangle 20,180 236,196" \
+    -fill "#29adff" -draw "circle 128,100 128,140" \
+    -fill "#fff1e8" -draw "rectangle 40,40 60,60" -draw "rectangle 190,50 206,66" \
+    "$snaps/Moon Racer.png"
+cat >"$work/.config/Vantro/Vantro.conf" <<CONF
+[Settings]
+RomFolder=$roms/
+SnapshotFolder=$snaps/
+StartupFolder=$work/
+FormLeft=600
+FormTop=600
+FormWidth=8400
+FormHeight=5400
+CONF
+
+# Choosing ROMs is easiest from the keyboard: the title list has the focus.
+XDG_CONFIG_HOME=$work/.config HOME=$work build/vantro &
+vantro=$!
+window=$(xdotool search --sync --onlyvisible --name "^Vantro$" | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$window"
+xdotool key Down Down Down
+sleep 0.5
+import -frame -window "$window" "$out/main.png"
+
+xdotool key alt+o v
+dialog=$(xdotool search --sync --onlyvisible --name "^Settings$" | head -n 1)
+sleep 0.5
+import -frame -window "$dialog" "$out/settings.png"
+xdotool key Escape
+sleep 0.5
+
+xdotool key alt+h a
+about=$(xdotool search --sync --onlyvisible --name "^About Vantro$" | head -n 1)
+sleep 0.5
+import -frame -window "$about" "$out/about.png"
+xdotool key Escape
+sleep 0.3
+kill -TERM "$vantro"
+wait "$vantro" || true
+echo "screenshots written to $out"
+'
