@@ -13,6 +13,12 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vantro::host {
 namespace {
 
@@ -193,6 +199,70 @@ TEST_F(QtSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
     EXPECT_LT(clock.elapsed(), 15'000);
     EXPECT_FALSE(QFile::exists(path + u".lock"_s));
     EXPECT_EQ(QtSettingsStore(path).read(u"Settings"_s, u"EmuExe"_s, {}), u"/x"_s);
+}
+
+TEST_F(QtSettingsStoreTest, CommitNeverRemovesALockThatAnotherWriterHolds) {
+    // Another writer has just created its lock file, which is still empty: QLockFile creates
+    // the file, takes flock() on it and only then writes its process id. The writer keeps it so
+    // for longer than a second, then lets it go as QLockFile does. A commit meanwhile must wait
+    // for it, not take it away.
+    const QByteArray lockPath = QFile::encodeName(path + u".lock"_s);
+    const QByteArray guardPath = QFile::encodeName(path + u".guard"_s);
+    const struct {
+        const char* name;
+        bool flockOnLock; // past QLockFile's flock()
+        bool holdsGuard;  // another store of ours in its commit
+    } rows[] = {
+        {"a writer that holds its lock file", true, false},
+        {"a store of ours in its commit, before it locks its new lock file", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::close(ready[0]);
+            const int guard = ::open(guardPath.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (row.holdsGuard && (guard < 0 || ::flock(guard, LOCK_EX | LOCK_NB) != 0))
+                ::_exit(2);
+            const int fd =
+                ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 || (row.flockOnLock && ::flock(fd, LOCK_EX | LOCK_NB) != 0))
+                ::_exit(2);
+            [[maybe_unused]] const auto told = ::write(ready[1], "h", 1);
+            ::usleep(1'500'000);
+            struct stat held {};
+            struct stat named {};
+            const bool intact = ::fstat(fd, &held) == 0 &&
+                                ::stat(lockPath.constData(), &named) == 0 &&
+                                held.st_ino == named.st_ino;
+            ::close(fd);
+            ::unlink(lockPath.constData());
+            ::_exit(intact ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char told = 0;
+        const auto got = ::read(ready[0], &told, 1);
+        ::close(ready[0]);
+        if (got != 1) {
+            ::waitpid(writer, nullptr, 0);
+            FAIL() << "the writer did not make its lock";
+        }
+
+        QtSettingsStore store(path);
+        store.write(Settings, u"EmuExe"_s, QString::fromLatin1(row.name));
+        EXPECT_EQ(errorNumber([&] { store.commit(); }), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the lock was taken from its writer";
+        EXPECT_EQ(QtSettingsStore(path).read(Settings, u"EmuExe"_s, {}),
+                  QString::fromLatin1(row.name));
+        EXPECT_FALSE(QFile::exists(path + u".lock"_s));
+    }
 }
 
 TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
