@@ -104,6 +104,7 @@ private:
 
     bool m_shownBefore = false;
     bool m_placed = false;
+    bool m_shutDown = false; ///< the shutdown has run: it runs once
     QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
     FrameWatch* m_frameWatch = nullptr;
     ProgramState& m_state;
