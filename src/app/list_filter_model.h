@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QPersistentModelIndex>
+
+#include <vector>
+
+namespace vantro {
+
+/// A flat list model shown through a filter: with an empty filter text it passes every row of
+/// its source through unchanged; otherwise it shows, in source order, only the rows whose shown
+/// text contains the filter text, ignoring letter case. The texts are case-folded once, at the
+/// first filtering after the source was filled, and kept in step with the source's changes; a
+/// filter text that extends the previous one only searches the rows shown so far.
+class ListFilterModel final : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    using QAbstractProxyModel::QAbstractProxyModel;
+
+    void setSourceModel(QAbstractItemModel* source) override;
+
+    /// Shows the rows that contain `text` (all rows for an empty text). The view keeps its
+    /// current row wherever it is still shown.
+    void setFilterText(const QString& text);
+    const QString& filterText() const { return m_text; }
+    bool isFiltering() const { return m_filtering; }
+
+    /// The source row shown at `row`, or -1.
+    int sourceRow(int row) const;
+    /// The row that shows source row `sourceRow`, or -1 when it is filtered out.
+    int proxyRow(int sourceRow) const;
+    int sourceRowCount() const;
+
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
+private:
+    void ensureFolded();
+    QString foldedText(int sourceRow) const;
+    /// Recomputes the shown rows; `narrow` searches only the rows shown so far.
+    void computeRows(bool narrow);
+    void beginStructureChange();
+    void endStructureChange();
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles);
+
+    QString m_text;
+    QString m_foldedText;
+    bool m_filtering = false;
+    std::vector<int> m_rows;       ///< the source rows shown, ascending, while filtering
+    std::vector<QString> m_folded; ///< every source row's text, case-folded
+    bool m_foldedValid = false;
+    /// The source rows behind the view's persistent indexes during a change of the source.
+    QModelIndexList m_changingProxy;
+    QList<QPersistentModelIndex> m_changingSource;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace vantro
