@@ -17,7 +17,8 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    /// The current folder, without a final separator except at the root.
+    /// The current folder, without a final separator except at the root. Throws error 75 when
+    /// there is none: the folder was removed while it was current.
     virtual QString currentFolder() = 0;
 
     /// Makes the drive named by `path` current; nothing to do where there are no drives.

@@ -8,6 +8,7 @@
 #include "support/forked_child.h"
 
 #include <QLabel>
+#include <QProcess>
 
 #include <functional>
 
@@ -272,6 +273,105 @@ TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
             GTEST_SKIP() << report.text.toStdString();
         EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
         ::chmod(romBytes.constData(), 0); // as it was for the next row
+    }
+}
+
+// ---- A start folder that was removed -------------------------------------------------------
+
+TEST_F(Folders, StartedFromAFolderThatWasRemovedItStartsInTheHomeFolderElseTheRoot) {
+    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+    seedStore(roms, false);
+    const QString home = root + QStringLiteral("/home");
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("home")));
+    const struct {
+        const char* name;
+        QString home; // null: no HOME at all
+        QString startFolder;
+    } rows[] = {
+        {"a home folder", home, home + u'/'},
+        {"a home folder that does not exist", root + QStringLiteral("/no-home"),
+         QStringLiteral("//")},
+        {"no home folder named", QString(), QStringLiteral("//")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // In a child, whose current folder can be taken away without harm to the others.
+        const vantro::testing::ChildReport report = vantro::testing::RunInChild([&] {
+            const QByteArray gone = QFile::encodeName(root + QStringLiteral("/gone"));
+            if (::mkdir(gone.constData(), 0755) != 0 || ::chdir(gone.constData()) != 0 ||
+                ::rmdir(gone.constData()) != 0)
+                return QStringList{QStringLiteral("could not remove the current folder")};
+            if (row.home.isNull())
+                qunsetenv("HOME");
+            else
+                qputenv("HOME", QFile::encodeName(row.home));
+            QStringList problems;
+            ProgramRun run(storeFile);
+            try {
+                run.window = Main(run.state, run.host);
+            } catch (const RuntimeError& error) {
+                return QStringList{QStringLiteral("the start failed: ") + error.description()};
+            }
+            if (run.state.startFolder != row.startFolder)
+                problems << QStringLiteral("start folder ") + run.state.startFolder;
+            if (QDir::currentPath() != QDir::cleanPath(row.startFolder))
+                problems << QStringLiteral("current folder ") + QDir::currentPath();
+            const QStringList listed = run.window->flbRomFiles->items();
+            if (listed != QStringList{QStringLiteral("Game.nes")})
+                problems << QStringLiteral("listed: ") + listed.join(u',');
+            if (!run.dialogs.calls.empty())
+                problems << QStringLiteral("a box: ") + run.dialogs.calls[0].prompt;
+            run.close();
+            return problems;
+        });
+        EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+    }
+}
+
+TEST_F(Folders, TheProgramStartedFromAFolderThatWasRemovedRunsInTheHomeFolder) {
+    // The real program, as a user starts it with "mkdir d; cd d; rmdir ../d; vantro", over a
+    // store in a temporary configuration folder. With SaveToFile on, a start that finds no
+    // configuration file in its start folder writes one there: that shows where it started.
+    const QString home = root + QStringLiteral("/home");
+    const QString configHome = root + QStringLiteral("/config-home");
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("home")));
+    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+    {
+        AppSettings s = AppSettings::Defaults();
+        s.RomFolder = roms;
+        s.SnapshotFolder = roms;
+        s.StartupFolder = start;
+        s.SaveToFile = true;
+        ProgramRun seed(configHome + QStringLiteral("/Vantro/Vantro.conf"));
+        SaveSettings(s, start, seed.host);
+        ASSERT_TRUE(seed.dialogs.calls.empty());
+    }
+
+    QProcess vantro;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    vantro.setProcessEnvironment(environment);
+    vantro.setWorkingDirectory(root);
+    vantro.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("mkdir d && cd d && rmdir ../d && exec \"$0\""),
+                  QStringLiteral(VANTRO_PROGRAM)});
+    ASSERT_TRUE(vantro.waitForStarted(10'000)) << vantro.errorString().toStdString();
+    const QString written = home + QStringLiteral("/") + ConfigFileName;
+    const QDeadlineTimer deadline(60'000);
+    while (!QFile::exists(written) && vantro.state() == QProcess::Running && !deadline.hasExpired())
+        vantro.waitForFinished(50);
+    EXPECT_EQ(vantro.state(), QProcess::Running)
+        << "ended with status " << vantro.exitCode() << ": "
+        << vantro.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(written)) << "no configuration file in the home folder";
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/d")));
+    vantro.terminate();
+    if (!vantro.waitForFinished(10'000)) {
+        vantro.kill();
+        vantro.waitForFinished(10'000);
     }
 }
 
