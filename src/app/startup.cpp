@@ -28,7 +28,7 @@ QString startingFolder(host::FileSystem& files) {
         return files.currentFolder();
     } catch (const RuntimeError&) {
     }
-    const QString root = QDir::toNativeSeparators(QDir::rootPath());
+    QString root = QDir::toNativeSeparators(QDir::rootPath());
     for (const QString& folder : {homeFolder(), root}) {
         if (folder.isEmpty())
             continue;
