@@ -20,6 +20,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// AddressSanitizer reserves more address space than any limit would allow.
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTRO_CHILD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTRO_CHILD_UNDER_ASAN 1
+#endif
+#endif
+#ifndef VANTRO_CHILD_UNDER_ASAN
+#define VANTRO_CHILD_UNDER_ASAN 0
+#endif
+
 namespace vantro::testing {
 
 /// The user and group "nobody".
@@ -51,7 +63,7 @@ inline ChildReport RunInChild(const std::function<QStringList()>& body, ChildLim
     if (child == 0) {
         ::close(fds[0]);
         ::alarm(static_cast<unsigned>(limits.seconds)); // SIGALRM ends a child that hangs
-#if !defined(__SANITIZE_ADDRESS__)
+#if !VANTRO_CHILD_UNDER_ASAN
         // The limit counts from what the child holds already (libraries, stacks, the heap).
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
