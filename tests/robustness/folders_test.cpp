@@ -209,9 +209,10 @@ vantro::testing::ChildReport runAsNobody(const std::function<QStringList()>& bod
     return vantro::testing::RunInChild(body, {.asNobody = true});
 }
 
-TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
-    // The set-up shows the unexpected-error box for error 70 (Permission denied); Retry lists the
-    // folder once it can be read, Cancel ends the program at once without saving.
+TEST_F(Folders, ARomFolderThatCannotBeReadAsksAsForAMissingOneAndIgnoreOpensTheWindow) {
+    // The set-up meets error 70 (Permission denied) with the Abort/Retry/Ignore box, which names
+    // the folder and the reason: Retry lists the folder once it can be read, Ignore opens the
+    // window without it, Abort ends the program at once without saving.
     const QByteArray romBytes = QFile::encodeName(roms);
     makeFile(romBytes + "Locked.nes");
     seedStore(roms, true);
@@ -221,8 +222,9 @@ TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
     ASSERT_EQ(::chmod(romBytes.constData(), 0), 0);
     qputenv("HOME", QFile::encodeName(start));
 
-    for (const bool retry : {true, false}) {
-        SCOPED_TRACE(retry ? "Retry" : "Cancel");
+    for (const int answer :
+         {host::BoxResult::Retry, host::BoxResult::Ignore, host::BoxResult::Abort}) {
+        SCOPED_TRACE(answer);
         const vantro::testing::ChildReport report = runAsNobody([&] {
             QStringList problems;
             const auto check = [&](bool ok, const QString& what) {
@@ -237,10 +239,10 @@ TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
 
             ProgramRun run(storeFile);
             run.dialogs.onBox = [&](const vantro::testing::BoxCall&) {
-                if (retry)
+                if (answer == host::BoxResult::Retry)
                     ::chmod(romBytes.constData(), 0755); // the owner lets it be read again
             };
-            run.dialogs.answerMessage(retry ? host::BoxResult::Retry : host::BoxResult::Cancel);
+            run.dialogs.answerMessage(answer);
             bool ended = false;
             QDir::setCurrent(start);
             try {
@@ -251,18 +253,25 @@ TEST_F(Folders, ARomFolderThatCannotBeReadGivesTheErrorBoxNotACrash) {
             check(run.dialogs.calls.size() == 1, QStringLiteral("not exactly one box"));
             if (!run.dialogs.calls.empty()) {
                 const auto& box = run.dialogs.calls[0];
-                check(box.prompt == host::UnexpectedErrorPrompt(ErrorNumber::PermissionDenied),
+                check(box.prompt.contains(roms) && box.prompt.contains(u"Permission denied") &&
+                          box.prompt.startsWith(u"The ROM folder can not be read"),
                       QStringLiteral("box: ") + box.prompt);
-                check(box.style == host::BoxStyle::RetryCancel, QStringLiteral("box style"));
-                check(box.title == QStringLiteral("Error!"), QStringLiteral("box title"));
+                check(box.style == host::BoxStyle::AbortRetryIgnore, QStringLiteral("box style"));
+                check(box.title == QStringLiteral("Path Not Readable"), QStringLiteral("title"));
             }
-            if (retry) {
+            if (answer == host::BoxResult::Retry) {
                 check(!ended && run.window, QStringLiteral("no window after Retry"));
                 if (run.window)
                     check(run.titles() == QStringList{QStringLiteral("Locked.nes")},
                           QStringLiteral("titles: ") + run.titles().join(u','));
+            } else if (answer == host::BoxResult::Ignore) {
+                check(!ended && run.window && run.window->isVisible(),
+                      QStringLiteral("no window after Ignore"));
+                if (run.window)
+                    check(run.titles().isEmpty(), // the start folder holds no ROMs
+                          QStringLiteral("titles: ") + run.titles().join(u','));
             } else {
-                check(ended, QStringLiteral("Cancel did not end the program"));
+                check(ended, QStringLiteral("Abort did not end the program"));
                 QFile storeAfter(storeFile);
                 storeAfter.open(QIODevice::ReadOnly);
                 check(storeAfter.readAll() == stored, QStringLiteral("the store changed"));
