@@ -28,6 +28,23 @@ std::optional<QString> SnapshotFileName(QStringView name, std::int16_t number,
     return fileName;
 }
 
+std::optional<QString> EmulatorSnapshotSuffix(std::int16_t number) {
+    if (number < 0 || number > 100)
+        return std::nullopt;
+    return QStringLiteral("-%1").arg(number <= 1 ? 0 : number - 1);
+}
+
+std::optional<QString> EmulatorSnapshotFileName(QStringView name, std::int16_t number,
+                                                QStringView extension) {
+    const std::optional<QString> suffix = EmulatorSnapshotSuffix(number);
+    const QString base = RomBaseName(name).value_or(name.toString());
+    if (!suffix || name.isEmpty())
+        return std::nullopt;
+    QString fileName = base + *suffix;
+    fileName += extension;
+    return fileName;
+}
+
 std::int16_t NextSnapshotNumber(std::int16_t current, int button) {
     int next = current;
     if (button == 1)

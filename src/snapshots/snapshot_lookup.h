@@ -29,6 +29,16 @@ QString SnapshotSuffix(std::int16_t number);
 std::optional<QString> SnapshotFileName(QStringView name, std::int16_t number,
                                         QStringView extension);
 
+/// The suffix the emulator gives its own snapshot that stands for picture `number`: "-0" for 0
+/// and 1, "-" and number - 1 for 2 to 100 ("-1", "-99"); nothing for other numbers.
+std::optional<QString> EmulatorSnapshotSuffix(std::int16_t number);
+
+/// The emulator's own snapshot file name (no folder) for ROM file `name`, picture `number` and
+/// `extension`: the name without its extension (the whole name when it holds no ".") +
+/// EmulatorSnapshotSuffix + extension; nothing for a number without suffix or an empty name.
+std::optional<QString> EmulatorSnapshotFileName(QStringView name, std::int16_t number,
+                                                QStringView extension);
+
 /// The snapshot counter after a mouse button is released over the picture: the left button (1)
 /// steps up and wraps to 0 after 99, the right button (2) steps down and stops at 0, any other
 /// button leaves it.

@@ -64,6 +64,25 @@ Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString
     return outcome;
 }
 
+// Shows the first readable picture of the non-empty ROM name `Name` under the emulator's own
+// snapshot names, leaving the picture alone when there is none.
+Outcome ShowEmulatorPicture(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+                            SnapshotFolderIndex& index, PictureBox& picture) {
+    for (const QStringView extension : SnapshotExtensions) {
+        const std::optional<QString> fileName = EmulatorSnapshotFileName(Name, Number, extension);
+        if (!fileName)
+            return Outcome::NotShown;
+        try {
+            picture.loadPicture(index.resolve(SnapshotFolder + *fileName));
+            return Outcome::Shown;
+        } catch (const RuntimeError& error) {
+            if (error.number() == ErrorNumber::PathNotFound)
+                return Outcome::NoFolder;
+        }
+    }
+    return Outcome::NotShown;
+}
+
 } // namespace
 
 void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
@@ -79,6 +98,11 @@ void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& Snaps
         outcome = ShowFirstPicture(Name, Number, SnapshotFolder, index, picture);
     if (outcome == Outcome::NotShown)
         outcome = ShowFirstPicture(trimmed, Number, SnapshotFolder, index, picture);
+    // The emulator's own names only when no picture under the names above could be shown.
+    if (outcome == Outcome::NotShown && trimmed != Name)
+        outcome = ShowEmulatorPicture(Name, Number, SnapshotFolder, index, picture);
+    if (outcome == Outcome::NotShown)
+        outcome = ShowEmulatorPicture(trimmed, Number, SnapshotFolder, index, picture);
     if (outcome == Outcome::NotShown)
         picture.clearPicture();
 }

@@ -27,9 +27,12 @@ public:
 /// `index` exactly or ignoring letter case, with the extensions tried in the order of
 /// SnapshotExtensions; a missing or unreadable file moves on to the next. A name with spaces at
 /// either end tries all of these for the name as given first, then for the name trimmed of
-/// spaces; when nothing is left the picture is emptied. A snapshot folder that does not exist
+/// spaces. A snapshot folder that does not exist
 /// leaves the picture as it is. A name without "." tries only `SnapshotFolder` + `Name` +
-/// ".bmp" and otherwise empties the picture. Never throws a RuntimeError.
+/// ".bmp". When none of these shows a picture, the emulator's own names are tried the same way
+/// (see EmulatorSnapshotFileName: "<base>-0" for pictures 0 and 1, "<base>-(n-1)" for 2 to 100;
+/// a name without "." is its own base), for the name as given and then trimmed; when nothing
+/// is shown the picture is emptied. Never throws a RuntimeError.
 void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
                   SnapshotFolderIndex& index, PictureBox& picture);
 
