@@ -2,15 +2,20 @@
 #include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/qt_dialogs.h"
+#include "app/session_end.h"
 #include "app/startup.h"
 #include "host/app_identity.h"
 #include "host/native_processes.h"
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"
+#include "host/session_end_signals.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // First of all: from here on the end of the desktop session (SIGTERM, SIGHUP, SIGINT) no
+    // longer kills the program but asks it to close as its close box does.
+    vantro::host::SessionEndSignals::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
@@ -25,5 +30,10 @@ int main(int argc, char** argv) {
 
     auto state = std::make_unique<vantro::ProgramState>();
     const auto window = vantro::Main(*state, host);
+    // A signal caught during the start-up waited in the pipe and is taken now, from the loop.
+    vantro::SessionEnd sessionEnd(*window);
+    vantro::host::SessionEndSignals sessionEndSignals;
+    QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received, &sessionEnd,
+                     &vantro::SessionEnd::request);
     return QApplication::exec();
 }
