@@ -3,8 +3,9 @@
 #   scripts/dev.sh run    install what is missing, build, start Vantro
 #   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
 #                         tests also under Xvfb with openbox and under weston), then the
-#                         checks: clang-format, clang-tidy, the configuration reader's fuzzer
-#                         and every test again under AddressSanitizer and UBSan (build-asan)
+#                         checks: clang-format, clang-tidy, the fuzzers of the configuration
+#                         reader and the iNES header reader, and every test again under
+#                         AddressSanitizer and UBSan (build-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -102,6 +103,24 @@ fuzz_config_reader() {
     echo "config reader fuzzer: $(grep -E '^Done [0-9]+ runs' "$log")"
 }
 
+# The iNES header reader's libFuzzer target, the same way.
+fuzz_ines_header() {
+    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
+        -DVANTRO_FUZZ=ON -- --target ines_header_fuzzer
+    local corpus log=build-fuzz/ines_header_fuzzer.log status=0
+    corpus=$(mktemp -d)
+    cp fuzz/corpus/ines_header/* "$corpus"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build-fuzz/fuzz/ines_header_fuzzer \
+        -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -max_len=64 \
+        -artifact_prefix="$PWD/build-fuzz/" "$corpus" >"$log" 2>&1 || status=$?
+    rm -rf "$corpus"
+    if [ $status -ne 0 ]; then
+        tail -n 80 "$log"
+        return 1
+    fi
+    echo "iNES header fuzzer: $(grep -E '^Done [0-9]+ runs' "$log")"
+}
+
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
 # third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
 sanitized_tests() {
@@ -132,6 +151,7 @@ step "tests" run_ctest build
 step "clang-format" check_format
 step "clang-tidy" check_tidy
 step "config reader fuzzer" fuzz_config_reader
+step "iNES header fuzzer" fuzz_ines_header
 step "tests under ASan and UBSan" sanitized_tests
 
 if [ ${#failed[@]} -gt 0 ]; then

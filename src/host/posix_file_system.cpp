@@ -77,6 +77,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    // Gives the descriptor up: it stays open.
+    void release() { m_fd = -1; }
     // Closes now and gives the error of close(), 0 when it worked.
     int close() {
         const int result = ::close(m_fd);
@@ -181,7 +183,10 @@ qint64 PosixFileSystem::folderStamp(const QString& folder) {
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
-QByteArray PosixFileSystem::readFile(const QString& path) {
+namespace {
+
+// Opens a regular file for reading and gives its descriptor and facts; throws as readFile.
+int openRegularFile(const QString& path, struct stat& info) {
     const QByteArray native = nativePath(path);
     // O_NONBLOCK: opening a FIFO that has no writer, or a device that waits for a line, must not
     // block. Only regular files are read, and for them the flag is cleared again below.
@@ -200,7 +205,6 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
         throwAccessError(path, error);
     }
     // What was opened decides, not a look at the name before: no one can swap it in between.
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throwAccessError(path, errno);
     if (S_ISDIR(info.st_mode))
@@ -209,11 +213,27 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
     if (!S_ISREG(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
                                        shownPath(path) + QStringLiteral(": not a regular file"));
-    if (info.st_size > MaxReadFileSize)
-        throwAccessError(path, EFBIG);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throwAccessError(path, errno);
+    const int result = fd.get();
+    fd.release();
+    return result;
+}
+
+FileFacts factsOf(const struct stat& info) {
+    return {qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            S_ISREG(info.st_mode)};
+}
+
+} // namespace
+
+QByteArray PosixFileSystem::readFile(const QString& path) {
+    struct stat info {};
+    FileDescriptor fd(openRegularFile(path, info));
+    if (info.st_size > MaxReadFileSize)
+        throwAccessError(path, EFBIG);
 
     QByteArray content;
     content.reserve(qsizetype(info.st_size));
@@ -233,6 +253,34 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
         content.append(buffer, count);
     }
     return content;
+}
+
+std::optional<FileFacts> PosixFileSystem::fileFacts(const QString& path) {
+    struct stat info {};
+    if (::stat(nativePath(path).constData(), &info) != 0)
+        return std::nullopt;
+    return factsOf(info);
+}
+
+FileHead PosixFileSystem::readFileHead(const QString& path, qsizetype count) {
+    struct stat info {};
+    FileDescriptor fd(openRegularFile(path, info));
+    FileHead head{factsOf(info), QByteArray(std::max<qsizetype>(count, 0), '\0')};
+    qsizetype filled = 0;
+    while (filled < head.bytes.size()) {
+        const ssize_t got =
+            ::read(fd.get(), head.bytes.data() + filled, size_t(head.bytes.size() - filled));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwAccessError(path, errno);
+        }
+        filled += got;
+    }
+    head.bytes.truncate(filled);
+    return head;
 }
 
 namespace {
@@ -461,6 +509,33 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
     if (content.size() > MaxReadFileSize)
         throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
     return content;
+}
+
+std::optional<FileFacts> PosixFileSystem::fileFacts(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return FileFacts{info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000,
+                     info.isFile()};
+}
+
+FileHead PosixFileSystem::readFileHead(const QString& path, qsizetype count) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (QFileInfo(info.absolutePath()).isDir())
+            throwFor(path, ErrorNumber::FileNotFound);
+        throwFor(path, ErrorNumber::PathNotFound);
+    }
+    if (!info.isFile())
+        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFor(path,
+                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
+                                                               : ErrorNumber::PathFileAccessError,
+                 file.errorString());
+    return {{info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000, true},
+            file.read(std::max<qsizetype>(count, 0))};
 }
 
 void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {

@@ -15,6 +15,8 @@ public:
     bool exists(const QString& path) override;
     qint64 folderStamp(const QString& folder) override;
     QByteArray readFile(const QString& path) override;
+    std::optional<FileFacts> fileFacts(const QString& path) override;
+    FileHead readFileHead(const QString& path, qsizetype count) override;
     void writeFile(const QString& path, const QByteArray& content) override;
 };
 

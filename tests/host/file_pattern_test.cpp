@@ -75,6 +75,8 @@ public:
     bool exists(const QString&) override { return false; }
     qint64 folderStamp(const QString&) override { return -1; }
     QByteArray readFile(const QString&) override { return {}; }
+    std::optional<FileFacts> fileFacts(const QString&) override { return std::nullopt; }
+    FileHead readFileHead(const QString&, qsizetype) override { return {}; }
     void writeFile(const QString&, const QByteArray&) override {}
 };
 

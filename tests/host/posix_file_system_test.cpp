@@ -156,6 +156,72 @@ TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
     }
 }
 
+TEST_F(PosixFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
+    ASSERT_EQ(::mkfifo(root + "/rom.fifo", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", root + "/rom.dev"), 0);
+    ASSERT_EQ(::mkdir(root + "/rom.dir", 0755), 0);
+    testing::makeFile(root + "/rom.short", "NES");
+    testing::makeFile(root + "/rom.huge", "NES\x1A"
+                                          "0123456789ABCDEF");
+    ASSERT_EQ(::truncate(root + "/rom.huge", off_t(MaxReadFileSize * 4)), 0); // sparse
+    ASSERT_EQ(::symlink("rom.short", root + "/rom.link"), 0);
+    const struct {
+        const char* name;
+        QByteArray file;
+        int number; // 0: read
+        QByteArray head;
+        qint64 size;
+    } cases[] = {
+        {"a file larger than readFile takes", "rom.huge", 0,
+         "NES\x1A"
+         "0123456789AB",
+         MaxReadFileSize * 4},
+        {"a file shorter than asked for", "rom.short", 0, "NES", 3},
+        {"a link to a file", "rom.link", 0, "NES", 3},
+        {"a FIFO without a writer", "rom.fifo", ErrorNumber::PathFileAccessError, {}, 0},
+        {"a link to an endless device", "rom.dev", ErrorNumber::PathFileAccessError, {}, 0},
+        {"a folder", "rom.dir", ErrorNumber::PathFileAccessError, {}, 0},
+        {"a missing file", "missing.nes", ErrorNumber::FileNotFound, {}, 0},
+        {"a missing folder", "missing/rom.nes", ErrorNumber::PathNotFound, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ChildReport report = testing::RunInChild(
+            [&] {
+                QStringList problems;
+                FileHead head;
+                const Thrown thrown =
+                    thrownBy([&] { head = files.readFileHead(path(c.file), 16); });
+                if (thrown.number != c.number)
+                    problems << u"error %1, not %2: %3"_s.arg(thrown.number)
+                                    .arg(c.number)
+                                    .arg(thrown.description);
+                if (head.bytes != c.head)
+                    problems << u"read "_s + QString::fromLatin1(head.bytes.toHex());
+                if (c.number == 0 && head.facts != files.fileFacts(path(c.file)))
+                    problems << u"facts differ from fileFacts"_s;
+                if (head.facts.size != c.size)
+                    problems << u"size %1"_s.arg(head.facts.size);
+                return problems;
+            },
+            {.seconds = 10, .memoryBytes = qint64(64) * 1024 * 1024});
+        EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+    }
+
+    // Facts without reading: nothing for a missing file, not regular for the others.
+    EXPECT_EQ(files.fileFacts(path("missing.nes")), std::nullopt);
+    for (const QByteArray& other :
+         {QByteArray("rom.fifo"), QByteArray("rom.dev"), QByteArray("rom.dir")}) {
+        SCOPED_TRACE(other.constData());
+        const std::optional<FileFacts> facts = files.fileFacts(path(other));
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_FALSE(facts->regular);
+    }
+    const timespec times[2] = {{1'000'000, 5}, {1'000'000, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root + "/rom.short", times, 0), 0);
+    EXPECT_EQ(files.fileFacts(path("rom.short")), (FileFacts{3, 1'000'000'000'000'005, true}));
+}
+
 TEST_F(PosixFileSystemTest, ChangesAndReportsTheCurrentFolder) {
     const QString before = files.currentFolder();
     ASSERT_EQ(::mkdir(root + "/\xE9t\xE9 folder", 0755), 0);

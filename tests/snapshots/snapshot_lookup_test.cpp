@@ -37,6 +37,26 @@ TEST(SnapshotFileName, JoinsBaseSuffixAndExtension) {
     }
 }
 
+TEST(EmulatorSnapshotFileName, NumbersFromZeroForPicturesOneToHundred) {
+    struct Case {
+        QString name;
+        std::int16_t number;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases{
+        {u"game.nes"_s, 0, u"game-0.png"_s},    {u"game.nes"_s, 1, u"game-0.png"_s},
+        {u"game.nes"_s, 2, u"game-1.png"_s},    {u"game.nes"_s, 11, u"game-10.png"_s},
+        {u"game.nes"_s, 100, u"game-99.png"_s}, {u"game.nes"_s, 101, std::nullopt},
+        {u"game.nes"_s, -1, std::nullopt},      {u"Super.Game.nes"_s, 3, u"Super.Game-2.png"_s},
+        {u"game"_s, 2, u"game-1.png"_s}, // no extension: the whole name is the base
+        {u"game."_s, 0, u"game-0.png"_s},       {QString(), 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.number));
+        EXPECT_EQ(EmulatorSnapshotFileName(c.name, c.number, u".png"), c.expected);
+    }
+}
+
 TEST(SnapshotNumber, StepsByMouseButton) {
     struct Case {
         std::int16_t current;
@@ -80,6 +100,8 @@ public:
         return folders.contains(folder) ? stamps.value(folder) : -1;
     }
     QByteArray readFile(const QString&) override { return {}; }
+    std::optional<host::FileFacts> fileFacts(const QString&) override { return std::nullopt; }
+    host::FileHead readFileHead(const QString&, qsizetype) override { return {}; }
     void writeFile(const QString&, const QByteArray&) override {}
 };
 

@@ -33,6 +33,16 @@ void FakeStore::commit() {
     ++commits;
 }
 
+std::optional<host::FileFacts> CountingFileSystem::fileFacts(const QString& path) {
+    ++factLooks;
+    return real.fileFacts(path);
+}
+
+host::FileHead CountingFileSystem::readFileHead(const QString& path, qsizetype count) {
+    ++headReads;
+    return real.readFileHead(path, count);
+}
+
 std::optional<QString> FakeStore::value(const QString& section, const QString& key) const {
     const Key k{section, key};
     if (!committed.contains(k))

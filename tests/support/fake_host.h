@@ -101,10 +101,31 @@ public:
     [[noreturn]] void endAtOnce() override;
 };
 
+/// The real file system, counting the looks at files and the reads of their first bytes.
+class CountingFileSystem final : public host::FileSystem {
+public:
+    host::PosixFileSystem real;
+    int factLooks = 0; ///< fileFacts calls
+    int headReads = 0; ///< readFileHead calls
+
+    QString currentFolder() override { return real.currentFolder(); }
+    void changeDrive(const QString& path) override { real.changeDrive(path); }
+    void changeFolder(const QString& folder) override { real.changeFolder(folder); }
+    QStringList listFiles(const QString& folder) override { return real.listFiles(folder); }
+    bool exists(const QString& path) override { return real.exists(path); }
+    qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
+    QByteArray readFile(const QString& path) override { return real.readFile(path); }
+    std::optional<host::FileFacts> fileFacts(const QString& path) override;
+    host::FileHead readFileHead(const QString& path, qsizetype count) override;
+    void writeFile(const QString& path, const QByteArray& content) override {
+        real.writeFile(path, content);
+    }
+};
+
 /// A whole fake host over the real file system.
 struct FakeHost {
     FakeStore store;
-    host::PosixFileSystem files;
+    CountingFileSystem files;
     FakeProcesses processes;
     FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

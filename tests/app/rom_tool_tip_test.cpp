@@ -1,0 +1,134 @@
+// The ROM lists' tooltips in both views, read from the files only when a tooltip shows, and
+// the emulator's own snapshots stepped through by clicks on the picture.
+#include "window_fixture.h"
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QToolTip>
+
+using namespace vantro;
+using namespace vantro::testing;
+
+namespace {
+
+// An iNES file: mapper 1, 128 KiB PRG-ROM, CHR-RAM, battery, vertical mirroring.
+QByteArray InesRom() {
+    QByteArray bytes("NES\x1A\x08\x00\x13\x00", 8);
+    bytes.append(8, '\0');
+    bytes.append(128 * 1024, '\xEA');
+    return bytes;
+}
+
+const QString InesRomText =
+    QStringLiteral("iNES header\nMapper 1\nPRG-ROM: 128 KiB\nCHR-RAM (no CHR-ROM)\n"
+                   "Mirroring: vertical\nBattery-backed memory\nTV system: NTSC");
+
+class RomToolTips : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        touch(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), InesRom());
+        touch(folder(QStringLiteral("roms")) + QStringLiteral("Beta.nes"), "not a ROM");
+    }
+
+    // The tooltip the list's model gives for the entry shown as `text`.
+    static QString toolTipOf(QAbstractItemView& view, const QString& text) {
+        QAbstractItemModel& model = *view.model();
+        const QModelIndexList found =
+            model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return QStringLiteral("<no entry %1>").arg(text);
+        return model.data(found.first(), Qt::ToolTipRole).toString();
+    }
+};
+
+TEST_F(RomToolTips, StartUpReadsNoFile) {
+    for (const bool titleView : {false, true}) {
+        SCOPED_TRACE(titleView ? "title view" : "file view");
+        state.settings.UseCustomListBox = titleView;
+        fake.files.factLooks = fake.files.headReads = 0;
+        openShown();
+        QTest::qWait(50);
+        EXPECT_EQ(fake.files.factLooks, 0);
+        EXPECT_EQ(fake.files.headReads, 0);
+        window.reset();
+    }
+}
+
+TEST_F(RomToolTips, FileViewTellsWhatEachFileSays) {
+    openShown();
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")), InesRomText);
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("Beta.nes")),
+              QStringLiteral("File size: 9 bytes\nNo iNES header"));
+    EXPECT_EQ(fake.files.headReads, 2);
+    // Asked again: the file is unchanged, so it is not read again.
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")), InesRomText);
+    EXPECT_EQ(fake.files.headReads, 2);
+}
+
+TEST_F(RomToolTips, TitleViewPutsTheFileNameFirst) {
+    state.settings.UseCustomListBox = true;
+    fake.store.committed.insert({CustomCaptionsSection, QStringLiteral("alpha.nes")},
+                                QStringLiteral("The Alpha Game"));
+    openShown();
+    EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("The Alpha Game")),
+              QStringLiteral("alpha.nes\n") + InesRomText);
+    EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("Beta.nes")),
+              QStringLiteral("Beta.nes\nFile size: 9 bytes\nNo iNES header"));
+}
+
+TEST_F(RomToolTips, AFileNameThatLooksLikeMarkupShowsAsWritten) {
+    state.settings.UseCustomListBox = true;
+    touch(folder(QStringLiteral("roms")) + QStringLiteral("<i>odd.nes"), "x");
+    openShown();
+    EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("<i>odd.nes")),
+              QStringLiteral("<p style=\"white-space:pre\">&lt;i&gt;odd.nes\n"
+                             "File size: 1 byte\nNo iNES header</p>"));
+}
+
+TEST_F(RomToolTips, TheListShowsItAsItsTooltip) {
+    openShown();
+    FileListBox& list = *window->flbRomFiles;
+    const QModelIndexList found =
+        list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, QStringLiteral("alpha.nes"),
+                            1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint at = list.visualRect(found.first()).center();
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), InesRomText);
+    QToolTip::hideText();
+}
+
+TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {
+    const auto snapshot = [this](const QString& name, QColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folder(QStringLiteral("snaps")) + name));
+    };
+    snapshot(QStringLiteral("alpha-0.png"), Qt::red);
+    snapshot(QStringLiteral("alpha-1.png"), Qt::green);
+    snapshot(QStringLiteral("alpha_03.png"), Qt::blue); // a written name wins
+    snapshot(QStringLiteral("alpha-2.png"), Qt::yellow);
+    for (const bool titleView : {false, true}) {
+        SCOPED_TRACE(titleView ? "title view" : "file view");
+        state.settings.UseCustomListBox = titleView;
+        openShown();
+        ChoiceListView& list =
+            titleView ? static_cast<ChoiceListView&>(*window->lstRomFiles) : *window->flbRomFiles;
+        list.setChosenIndex(0); // alpha.nes sorts first in both views
+        const auto shown = [this] {
+            return window->imgSnapshot->hasPicture() ? window->imgSnapshot->image().pixelColor(0, 0)
+                                                     : QColor();
+        };
+        EXPECT_EQ(shown(), QColor(Qt::red));
+        for (const QColor colour : {QColor(Qt::green), QColor(Qt::blue), QColor()}) {
+            QTest::mouseClick(window->imgSnapshot, Qt::LeftButton);
+            EXPECT_EQ(shown(), colour);
+        }
+        window.reset();
+    }
+}
+
+} // namespace
