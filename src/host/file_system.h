@@ -4,12 +4,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vantro::host {
 
 /// The largest file readFile reads: 64 MiB. Its callers read snapshot pictures (an uncompressed
 /// 32-bit picture of a 3840 x 2160 screen is about 32 MiB) and the configuration file (under a
 /// kilobyte); anything larger is not one of them, and reading it would hold the window.
 inline constexpr qint64 MaxReadFileSize = qint64(64) * 1024 * 1024;
+
+/// What the file system says of a file without reading it.
+struct FileFacts {
+    qint64 size = 0;     ///< in bytes
+    qint64 modified = 0; ///< last change of the content, in nanoseconds since 1970
+    bool regular = true; ///< a regular file (links followed), not a folder, FIFO or device
+
+    friend bool operator==(const FileFacts&, const FileFacts&) = default;
+};
+
+/// The first bytes of a file and its facts, taken from the same open file.
+struct FileHead {
+    FileFacts facts;
+    QByteArray bytes; ///< at most the count asked for; fewer when the file is shorter
+};
 
 /// Folders and files. Paths and names are texts in which bytes that are not valid UTF-8 are
 /// carried losslessly (see file_names.h).
@@ -43,6 +60,15 @@ public:
     /// cannot be read or is not a file to read: a folder, a FIFO, a device, or a file larger
     /// than MaxReadFileSize. It never blocks waiting for a writer.
     virtual QByteArray readFile(const QString& path) = 0;
+
+    /// The facts of the file `path` (links followed); nothing when it does not exist or cannot
+    /// be looked at.
+    virtual std::optional<FileFacts> fileFacts(const QString& path) = 0;
+
+    /// The first `count` bytes of a regular file (links followed) and its facts. Throws as
+    /// readFile does, but a file of any size is read: only its first bytes. It never blocks
+    /// waiting for a writer.
+    virtual FileHead readFileHead(const QString& path, qsizetype count) = 0;
 
     /// Writes the file's whole content. A symbolic link is followed to the file it names, which
     /// is created when missing. An existing file must be a regular file that we may write (a
