@@ -4,6 +4,7 @@
 #include "app/list_filter_model.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,14 @@ bool ListFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::KeyPress:
         return listKey(event);
+    case QEvent::InputMethod: {
+        // Text an input method commits to the list filters too, as typing does.
+        const auto& input = static_cast<const QInputMethodEvent&>(*event);
+        if (input.commitString().isEmpty() || !input.preeditString().isEmpty())
+            return false;
+        type(input.commitString());
+        return true;
+    }
     default:
         return false;
     }

@@ -137,7 +137,8 @@ QModelIndex ListFilterModel::mapFromSource(const QModelIndex& sourceIndex) const
 }
 
 QModelIndex ListFilterModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+    // A flat list of one column; the view asks for every row, so this stays cheap.
+    if (parent.isValid() || row < 0 || column != 0 || row >= rowCount())
         return {};
     return createIndex(row, column);
 }
@@ -153,7 +154,7 @@ int ListFilterModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ListFilterModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    return parent.isValid() || !sourceModel() ? 0 : 1;
 }
 
 bool ListFilterModel::hasChildren(const QModelIndex& parent) const {
@@ -161,7 +162,14 @@ bool ListFilterModel::hasChildren(const QModelIndex& parent) const {
 }
 
 QString ListFilterModel::foldedText(int sourceRow) const {
-    return sourceModel()->data(sourceModel()->index(sourceRow, 0)).toString().toCaseFolded();
+    QString text = sourceModel()->data(sourceModel()->index(sourceRow, 0)).toString();
+    // Most names are ASCII: fold them in place, without the Unicode tables.
+    char16_t* unit = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = unit + text.size();
+    for (; unit != end && *unit < 0x80; ++unit)
+        if (*unit >= u'A' && *unit <= u'Z')
+            *unit = static_cast<char16_t>(*unit + (u'a' - u'A'));
+    return unit == end ? text : text.toCaseFolded();
 }
 
 void ListFilterModel::ensureFolded() {

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -280,4 +281,16 @@ TEST_F(TitleFilter, ShiftEnterAndF2InTheFieldRenameTheChosenTitleAndF5RefillsThe
     for (int row = 0; row < window->lstRomFiles->model()->rowCount(); ++row)
         shown << window->lstRomFiles->model()->index(row, 0).data().toString();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Best")});
+}
+
+TEST_P(Filter, TextAnInputMethodCommitsToTheListFiltersAsTyping) {
+    QInputMethodEvent composing(QStringLiteral("z"), {});
+    QCoreApplication::sendEvent(list(), &composing);
+    EXPECT_FALSE(filter()->isOpen()); // still being composed
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("Ze"));
+    QCoreApplication::sendEvent(list(), &committed);
+    ASSERT_TRUE(filter()->isOpen());
+    EXPECT_EQ(field()->text(), QStringLiteral("Ze"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Zelda.nes")});
 }
