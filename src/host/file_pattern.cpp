@@ -93,4 +93,11 @@ QStringList ListMatchingFiles(FileSystem& files, const QString& folder,
     return result;
 }
 
+bool ListedBefore(const QString& a, const QString& b) {
+    const int byFolded = QStringView(a.toCaseFolded()).compare(QStringView(b.toCaseFolded()));
+    if (byFolded != 0)
+        return byFolded < 0;
+    return a < b;
+}
+
 } // namespace vantro::host

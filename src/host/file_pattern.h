@@ -30,4 +30,7 @@ private:
 /// (names equal but for case in their exact order). Errors as FileSystem::listFiles.
 QStringList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern);
 
+/// True when `a` comes before `b` in the order of ListMatchingFiles.
+bool ListedBefore(const QString& a, const QString& b);
+
 } // namespace vantro::host

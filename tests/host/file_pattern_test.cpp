@@ -93,6 +93,11 @@ TEST(ListMatchingFiles, SortsIgnoringCaseThenByExactName) {
     // The order does not depend on the order of the listing.
     std::reverse(files.names.begin(), files.names.end());
     EXPECT_EQ(ListMatchingFiles(files, u"/roms"_s, pattern), expected);
+    // ListedBefore tells the same order, name by name.
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        for (qsizetype j = 0; j < expected.size(); ++j)
+            EXPECT_EQ(ListedBefore(expected[i], expected[j]), i < j)
+                << expected[i].toStdString() << " " << expected[j].toStdString();
 }
 
 TEST(ListMatchingFiles, PassesListingErrorsOn) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/folder_watch.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+class QFileSystemWatcher;
+class QSocketNotifier;
+
+namespace vantro::host {
+
+/// The operating system's notice of changes in a folder. On Linux it is inotify on the exact
+/// bytes of the folder's path (see file_names.h), so a folder whose name is not valid UTF-8 is
+/// watched as it is. A folder that is missing or goes away (removed, renamed, its media taken
+/// out) is looked for again every second, without a sound: when it is back, the watch is set
+/// again and changed() tells. The same look notices a path that now names another folder.
+class NativeFolderWatch final : public FolderWatch {
+    Q_OBJECT
+public:
+    explicit NativeFolderWatch(QObject* parent = nullptr);
+    ~NativeFolderWatch() override;
+    NativeFolderWatch(const NativeFolderWatch&) = delete;
+    NativeFolderWatch& operator=(const NativeFolderWatch&) = delete;
+
+    void watch(const QString& folder) override;
+
+    /// True while the folder is watched (it exists and the system took the watch).
+    bool isWatching() const;
+
+    /// How often a missing folder is looked for, in milliseconds.
+    static constexpr int LookAgainMs = 1000;
+
+private:
+    /// Sets the watch on the folder when it is there; true when it is set.
+    bool arm();
+    void disarm();
+    void lookAgain();
+    void readEvents();
+
+    QString m_folder;
+    QTimer m_lookAgain;
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+    int m_wd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QByteArray m_path;
+    quint64 m_device = 0; ///< the watched folder's device and inode, to notice a replaced folder
+    quint64 m_inode = 0;
+#else
+    QFileSystemWatcher* m_watcher = nullptr;
+#endif
+};
+
+} // namespace vantro::host
