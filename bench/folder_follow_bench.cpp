@@ -1,0 +1,193 @@
+// Following the ROM folder: the main window in the file view over 100,000 ROMs, while another
+// thread adds a ROM every 50 ms for 5 seconds. A timer on the window's event loop notes the
+// longest time between two of its ticks: the longest stall of the window. The benchmark's time
+// is that stall; "latency_ms" is how long after the last ROM came the list showed it.
+#include "app/folder_follow.h"
+#include "bench/bench_window.h"
+#include "host/native_folder_watch.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace vantro;
+
+constexpr int RomCount = 100'000;
+constexpr int AddEveryMs = 50;
+constexpr int AddForMs = 5'000;
+constexpr int Added = AddForMs / AddEveryMs;
+
+struct BigFolder {
+    BigFolder() {
+        if (!dir.isValid())
+            bench::Fail(QStringLiteral("cannot create a temporary folder"));
+        bench::MakeRomFolder(romFolder(), RomCount);
+    }
+    QString romFolder() const { return dir.filePath(QStringLiteral("roms")); }
+    QString storeFile() const { return dir.filePath(QStringLiteral("Vantro.conf")); }
+    QString addedRom(int i) const {
+        return romFolder() + QStringLiteral("/Added %1.nes").arg(i, 4, 10, QChar(u'0'));
+    }
+    AppSettings settings(bool titleView) const {
+        AppSettings s = AppSettings::Defaults();
+        s.RomFolder = romFolder() + u'/';
+        s.SnapshotFolder = dir.path() + u'/';
+        s.UseCustomListBox = titleView;
+        return s;
+    }
+    QTemporaryDir dir;
+};
+
+const BigFolder& Folder() {
+    static const BigFolder folder;
+    return folder;
+}
+
+void BM_FollowWhileRomsAreAdded(benchmark::State& state) {
+    const bool titleView = state.range(0) != 0;
+    const BigFolder& folder = Folder();
+    for (auto _ : state) {
+        bench::WindowRig rig(folder.storeFile(), folder.settings(titleView));
+        rig.window->followFolder(std::make_unique<host::NativeFolderWatch>());
+        rig.window->show();
+        if (!QTest::qWaitForWindowExposed(rig.window.get())) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        QTest::qWait(200); // the first layout and painting are the start-up's, not measured
+        // At 100,000 ROMs the title view's set-up says the table holds only 1,000: that box is
+        // the start-up's. Following the folder must show none.
+        const int boxesBefore = rig.dialogs.boxes;
+
+        // The ticker: a precise 1 ms timer; a gap between ticks beyond that is a stall.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        lastTick = clock.nsecsElapsed();
+        ticker.start();
+
+        std::atomic<qint64> lastAdded{0};
+        std::thread adder([&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < Added; ++i) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(AddEveryMs * i));
+                bench::CreateEmptyFile(folder.addedRom(i));
+                lastAdded = clock.nsecsElapsed();
+            }
+        });
+        const bool followed = QTest::qWaitFor(
+            [&] { return rig.window->flbRomFiles->count() == RomCount + Added; }, AddForMs + 5'000);
+        const qint64 shown = clock.nsecsElapsed();
+        ticker.stop();
+        adder.join();
+        state.SetIterationTime(double(longest) / 1e9);
+        state.counters["latency_ms"] = double(shown - lastAdded) / 1e6;
+
+        rig.window.reset();
+        for (int i = 0; i < Added; ++i)
+            QFile::remove(folder.addedRom(i));
+        if (!followed) {
+            state.SkipWithError("the list did not show every added ROM");
+            return;
+        }
+        if (rig.dialogs.boxes != boxesBefore) {
+            state.SkipWithError("a box was shown");
+            return;
+        }
+    }
+    state.counters["files"] = RomCount;
+}
+BENCHMARK(BM_FollowWhileRomsAreAdded)
+    ->ArgName("title_view")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+/// The window's share of one change: a listing with one ROM more (or less) shown in the file
+/// list of 100,000 ROMs, with the layout and painting it causes.
+void BM_ShowListingWithOneRomMore(benchmark::State& state) {
+    const BigFolder& folder = Folder();
+    bench::WindowRig rig(folder.storeFile(), folder.settings(false));
+    rig.window->show();
+    if (!QTest::qWaitForWindowExposed(rig.window.get())) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    const QStringList before = rig.window->flbRomFiles->items();
+    QStringList after = before;
+    const QString added = QStringLiteral("Quest 50000a.nes");
+    after.insert(std::lower_bound(after.begin(), after.end(), added, host::ListedBefore) -
+                     after.begin(),
+                 added);
+    QLabel* count = rig.window->panel(QStringLiteral("pRomCount"));
+    bool more = true;
+    for (auto _ : state) {
+        ShowFollowedListing(more ? after : before, *rig.window->flbRomFiles, nullptr,
+                            rig.state.captions, rig.store, *count);
+        QCoreApplication::processEvents(); // the list's layout and painting
+        more = !more;
+    }
+    state.counters["files"] = RomCount;
+}
+BENCHMARK(BM_ShowListingWithOneRomMore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The same timer on the idle window for 5 seconds, nothing added: the stalls the machine
+/// itself causes (other programs, the system), for reference.
+void BM_IdleWindowStall(benchmark::State& state) {
+    const BigFolder& folder = Folder();
+    for (auto _ : state) {
+        bench::WindowRig rig(folder.storeFile(), folder.settings(false));
+        rig.window->followFolder(std::make_unique<host::NativeFolderWatch>());
+        rig.window->show();
+        if (!QTest::qWaitForWindowExposed(rig.window.get())) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        QTest::qWait(200);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = clock.nsecsElapsed();
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        ticker.start();
+        QTest::qWait(AddForMs);
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+}
+BENCHMARK(BM_IdleWindowStall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return vantro::bench::RunWindowBenchmarks(argc, argv);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "host/file_pattern.h"
+#include "host/file_system.h"
+#include "host/folder_watch.h"
+#include "titles/custom_captions.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+
+namespace vantro {
+
+class FileListBox;
+class SortedListBox;
+
+/// Lists a folder again whenever its watch tells of a change, so that a window can follow it.
+/// Changes close together are taken as one: the first starts a short wait, and the folder is
+/// listed once when it ends. The listing (host::ListMatchingFiles) runs on a thread of its own,
+/// so that a large folder never holds the window; its result comes back on the window's thread.
+/// A folder that cannot be listed (gone, unreadable) gives nothing: the window keeps what it
+/// shows. The file system's listFiles must allow being called from another thread, as
+/// PosixFileSystem does (it keeps no state).
+class FolderFollow final : public QObject {
+    Q_OBJECT
+public:
+    /// How long changes are gathered before the folder is listed, in milliseconds.
+    static constexpr int GatherMs = 150;
+
+    FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
+                 QObject* parent = nullptr);
+    /// Waits for a listing still running.
+    ~FolderFollow() override;
+    FolderFollow(const FolderFollow&) = delete;
+    FolderFollow& operator=(const FolderFollow&) = delete;
+
+    /// Follows `folder`, listing the files that match `pattern`, from now on. A listing begun
+    /// for an earlier folder or pattern is dropped.
+    void follow(const QString& folder, const host::FilePattern& pattern);
+    /// Follows nothing until the next follow(); a listing under way is dropped.
+    void stop();
+
+    host::FolderWatch& watch() const { return *m_watch; }
+
+signals:
+    /// A new listing of the followed folder, in the order of ListMatchingFiles.
+    void listed(const QStringList& names);
+
+private:
+    void onChanged();
+    void startListing();
+    void onListed(quint64 generation, bool ok, QStringList names);
+
+    std::unique_ptr<host::FolderWatch> m_watch;
+    host::FileSystem& m_files;
+    QString m_folder;
+    host::FilePattern m_pattern{QStringLiteral("*")};
+    bool m_following = false;
+    quint64 m_generation = 0;    ///< grows with every follow() and stop()
+    bool m_listing = false;      ///< a listing is under way
+    bool m_changedAgain = false; ///< a change came while it was
+    QTimer m_gather;
+    QThreadPool m_worker;
+};
+
+/// Shows a new listing of the ROM folder in the window: the count panel reads "File Count: <n>",
+/// the file list takes the listing row by row, and when `titles` is given (the title view is in
+/// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
+/// titles that left and came. The chosen entry of each list stays chosen while its ROM is
+/// listed. A listing equal to what the file list shows changes nothing.
+void ShowFollowedListing(const QStringList& names, FileListBox& files, SortedListBox* titles,
+                         CustomCaptions& captions, host::SettingsStore& store, QLabel& countPanel);
+
+} // namespace vantro
