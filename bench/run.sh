@@ -2,6 +2,9 @@
 # Builds the benchmarks (Release, in build-bench), runs them and prints one table of medians:
 #   - listing a ROM folder (1,000 / 10,000 / 100,000 files) against `ls -1` of the same folder;
 #   - frmVantro::ReloadTitles for 1,000 ROMs; stepping from one snapshot to the next;
+#   - type to filter at 100,000 ROMs: one keystroke's filtering and the list's update;
+#   - following the ROM folder at 100,000 ROMs while a ROM is added every 50 ms for 5 seconds:
+#     the longest stall of the window's event loop;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
 #     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
 #     with the peak memory of each run.
@@ -93,7 +96,7 @@ scripts/install-packages.sh "${packages[@]}"
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
-    vantro_bench_snapshot vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -115,6 +118,8 @@ run_benchmark() {
 run_benchmark listing
 run_benchmark titles
 run_benchmark snapshot
+run_benchmark filter
+run_benchmark folder_follow
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
 median_ms() {
@@ -180,6 +185,19 @@ table="$work/table.md"
     echo "| ReloadTitles, 1,000 ROMs, then the window's layout and painting | $(median_ms BM_ReloadTitlesShown/real_time) ms | | | | |"
     echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
     echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
+    # Type to filter: the slowest kind of keystroke (a first letter, a backspace, clearing).
+    filter_ms=0
+    for k in 0 1 2 3 4 5; do
+        filter_ms=$(awk -v a="$filter_ms" -v b="$(median_ms BM_FilterKeystroke/$k/real_time)" 'BEGIN { print (b > a) ? b : a }')
+    done
+    echo "| Type to filter, 100,000 ROMs: one keystroke, filtering and the list's update (slowest kind) | $filter_ms ms | $(median_ms BM_SortFilterProxyKeystroke/1/real_time) ms (QSortFilterProxyModel, first letter) | | < 16 ms | $(verdict "$(awk -v a="$filter_ms" 'BEGIN { print (a < 16) }')") |"
+    echo "| Type to filter, 100,000 ROMs: first keystroke after the list is filled (texts folded) | $(median_ms BM_FilterFirstKeystrokeAfterFill/real_time) ms | | | for reference | |"
+    # Following the folder: the benchmark's time is the longest stall of one 5-second run.
+    stall=$(median_ms BM_FollowWhileRomsAreAdded/title_view:0/iterations:1/manual_time)
+    idle=$(median_ms BM_IdleWindowStall/iterations:1/manual_time)
+    echo "| Following the folder, 100,000 ROMs, file view, a ROM added every 50 ms for 5 s: longest stall of the window | $stall ms | $idle ms (the idle window, same timer) | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
+    echo "| Following the folder, the same in the title view | $(median_ms BM_FollowWhileRomsAreAdded/title_view:1/iterations:1/manual_time) ms | | | for reference | |"
+    echo "| Following the folder, 100,000 ROMs: one more ROM shown (the window's share, painted) | $(median_ms BM_ShowListingWithOneRomMore/real_time) ms | | | for reference | |"
 } >"$table"
 
 {

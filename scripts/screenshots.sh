@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
-# window manager, which frames each window. Writes docs/screenshots/{main,settings,about}.png.
+# window manager, which frames each window. Writes docs/screenshots/{main,filter,settings,about}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ trap "kill \$vantro 2>/dev/null || true; rm -rf \"\$work\"" EXIT
 roms=$work/Games/NES
 snaps=$work/Games/NES/Snaps
 mkdir -p "$roms" "$snaps" "$work/.config/Vantro"
-for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" \
+for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" "Rally Racer" \
     "Sky Pilot" "Tank Patrol"; do
     : >"$roms/$name.nes"
 done
@@ -50,6 +50,13 @@ xdotool windowactivate --sync "$window"
 xdotool key Down Down Down
 sleep 0.5
 import -frame -window "$window" "$out/main.png"
+
+# Typing filters the list.
+xdotool type --delay 100 "ra"
+sleep 0.5
+import -frame -window "$window" "$out/filter.png"
+xdotool key Escape
+sleep 0.3
 
 xdotool key alt+o v
 dialog=$(xdotool search --sync --onlyvisible --name "^Settings$" | head -n 1)

@@ -1,5 +1,7 @@
 #include "app/choice_list_view.h"
 
+#include "app/list_filter_model.h"
+
 namespace vantro {
 
 ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
@@ -9,18 +11,26 @@ ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
 }
 
 void ChoiceListView::setChoiceModel(QAbstractItemModel* model) {
-    setModel(model);
+    m_filter = new ListFilterModel(this);
+    m_filter->setSourceModel(model);
+    setModel(m_filter);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChoiceListView::chosen);
 }
 
 int ChoiceListView::chosenIndex() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+    return current.isValid() && selectionModel()->isSelected(current)
+               ? m_filter->sourceRow(current.row())
+               : -1;
 }
 
 void ChoiceListView::setChosenIndex(int index) {
-    setCurrentIndex(model()->index(index, 0));
+    setCurrentIndex(m_filter->index(m_filter->proxyRow(index), 0));
+}
+
+void ChoiceListView::setBottomMargin(int pixels) {
+    setViewportMargins(0, 0, 0, pixels);
 }
 
 } // namespace vantro

@@ -4,15 +4,22 @@
 
 namespace vantro {
 
+class ListFilterModel;
+
 /// A list in which one item at a time may be chosen, by mouse or keys; the common ground of the
-/// file list and the title list.
+/// file list and the title list. The list shows its model through a filter; rows given to and
+/// by chosenIndex() and setChosenIndex() are the model's rows, whatever the filter shows.
 class ChoiceListView : public QListView {
     Q_OBJECT
 public:
     /// The chosen item, or -1 when none is chosen.
     int chosenIndex() const;
-    /// Chooses item `index` (none for -1).
+    /// Chooses item `index` (none for -1, or when the filter hides it).
     void setChosenIndex(int index);
+    /// The filter between the model and the list.
+    ListFilterModel* filterModel() const { return m_filter; }
+    /// Leaves `pixels` free below the list's rows and scroll bar (for the filter field).
+    void setBottomMargin(int pixels);
 
 signals:
     /// The chosen item changed, by mouse or keys.
@@ -22,6 +29,9 @@ protected:
     explicit ChoiceListView(QWidget* parent);
     /// Shows `model`, which the subclass owns; called once from the subclass's constructor.
     void setChoiceModel(QAbstractItemModel* model);
+
+private:
+    ListFilterModel* m_filter = nullptr;
 };
 
 } // namespace vantro

@@ -1,9 +1,12 @@
 #include "app/file_list_box.h"
 
 #include "common/runtime_error.h"
+#include "common/sorted_list_steps.h"
 #include "host/file_names.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace vantro {
 
@@ -11,6 +14,29 @@ void FileNameModel::setNames(QStringList names) {
     beginResetModel();
     m_names = std::move(names);
     endResetModel();
+}
+
+bool FileNameModel::stepTo(const QStringList& names) {
+    // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
+    constexpr std::size_t MaxSteps = 64;
+    const std::vector<ListStep> steps = SortedListSteps(m_names, names, host::ListedBefore);
+    if (steps.size() > MaxSteps)
+        return false;
+    for (const ListStep& step : steps) {
+        if (step.removeCount > 0) {
+            beginRemoveRows({}, int(step.row), int(step.row + step.removeCount - 1));
+            m_names.remove(step.row, step.removeCount);
+            endRemoveRows();
+        }
+        if (!step.inserted.isEmpty()) {
+            beginInsertRows({}, int(step.row), int(step.row + step.inserted.size() - 1));
+            // Room for the whole run at once, then filled: one move of the rows after it.
+            m_names.insert(step.row, step.inserted.size(), QString());
+            std::copy(step.inserted.cbegin(), step.inserted.cend(), m_names.begin() + step.row);
+            endInsertRows();
+        }
+    }
+    return true;
 }
 
 int FileNameModel::rowCount(const QModelIndex& parent) const {
@@ -22,6 +48,8 @@ QVariant FileNameModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return host::DisplayFileName(m_names.at(index.row()));
+    if (role == Qt::ToolTipRole && toolTipSource)
+        return toolTipSource(m_names.at(index.row()));
     return {};
 }
 
@@ -45,6 +73,17 @@ void FileListBox::setFolder(const QString& folder) {
 void FileListBox::refresh() {
     m_dirty = true;
     ensureListed();
+}
+
+void FileListBox::followListing(QStringList names) {
+    if (!m_dirty && m_model.stepTo(names))
+        return;
+    const int chosen = m_dirty ? -1 : chosenIndex();
+    const QString chosenName = chosen < 0 ? QString() : m_model.names().at(chosen);
+    m_model.setNames(std::move(names));
+    m_dirty = false;
+    if (!chosenName.isEmpty())
+        ChoiceListView::setChosenIndex(int(m_model.names().indexOf(chosenName)));
 }
 
 void FileListBox::ensureListed() {

@@ -4,6 +4,7 @@
 #include "host/file_system.h"
 
 #include "app/choice_list_view.h"
+#include "app/rom_tool_tips.h"
 
 #include <QAbstractListModel>
 
@@ -15,9 +16,15 @@ class FileNameModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     void setNames(QStringList names);
+    /// Turns the names into `names` (both in the order of ListMatchingFiles) by taking out and
+    /// putting in only the rows that changed, so that views keep their choice and place. False,
+    /// changing nothing, when the names changed in too many places to be worth it.
+    bool stepTo(const QStringList& names);
     const QStringList& names() const { return m_names; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    /// Gives each name's tooltip (Qt::ToolTipRole); none when not set.
+    ToolTipSource toolTipSource;
 
 private:
     QStringList m_names;
@@ -36,9 +43,15 @@ public:
     /// Shows `folder`. Throws error 76 when it does not exist (the list keeps its folder).
     void setFolder(const QString& folder);
     const QString& folder() const { return m_folder; }
+    /// Gives each file's tooltip from its exact name.
+    void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
+    const host::FilePattern& pattern() const { return m_pattern; }
 
     /// Reads the folder again.
     void refresh();
+    /// Shows `names`, a new listing of the folder made elsewhere (in the order of
+    /// ListMatchingFiles). The chosen file stays chosen while it is listed.
+    void followListing(QStringList names);
 
     int count();
     /// The exact names of all items, in order.

@@ -2,8 +2,12 @@
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
+#include "app/folder_follow.h"
 #include "app/frame_watch.h"
+#include "app/list_context_menu.h"
+#include "app/list_filter.h"
 #include "app/main_window_layout.h"
+#include "app/rom_tool_tips.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
 #include "common/steps.h"
@@ -21,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace vantro {
 
@@ -71,6 +76,7 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
     m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
+    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, host.files);
     m_frameWatch = new FrameWatch(*this);
     buildMenus();
     buildStatusBar();
@@ -170,6 +176,22 @@ void frmVantro::connectEvents() {
         mnuOptionsShowStatusBar->setChecked(!checked);
         StatusBarCommand();
     });
+
+    QLabel& count = *panel(QStringLiteral("pRomCount"));
+    fileFilter = new ListFilter(*flbRomFiles, count, QStringLiteral("txtFileFilter"));
+    titleFilter = new ListFilter(*lstRomFiles, count, QStringLiteral("txtTitleFilter"));
+    const auto launch = [this] { LaunchCommand(); };
+    const auto chosenFile = [this] {
+        return ChosenRom{flbRomFiles->folder(), flbRomFiles->itemText(flbRomFiles->chosenIndex())};
+    };
+    const auto chosenTitleFile = [this] {
+        const int index = chosenTitleIndex();
+        return ChosenRom{m_state.settings.RomFolder,
+                         index < 0 ? QString() : m_state.captions[index].FileName};
+    };
+    fileMenu = new ListContextMenu(*flbRomFiles, {launch, {}, chosenFile}, m_host.dialogs);
+    titleMenu = new ListContextMenu(
+        *lstRomFiles, {launch, [this] { EditTitle(); }, chosenTitleFile}, m_host.dialogs);
 }
 
 QLabel* frmVantro::panel(const QString& key) const {
@@ -179,6 +201,8 @@ QLabel* frmVantro::panel(const QString& key) const {
 // ---- Set-up ---------------------------------------------------------------------------------
 
 void frmVantro::SetupSequence() {
+    if (m_folderFollow != nullptr)
+        m_folderFollow->stop(); // until the steps below have pointed the list at its folder
     AppSettings& s = m_state.settings;
     const std::vector<Step> steps = {
         [&] { setOuterLeft(s.FormLeft); },
@@ -234,6 +258,8 @@ void frmVantro::SetupSequence() {
                    : Recovery::End;
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
+    if (m_folderFollow != nullptr)
+        m_folderFollow->follow(flbRomFiles->folder(), flbRomFiles->pattern());
     ApplyLayout();
 }
 
@@ -295,14 +321,35 @@ void frmVantro::showEvent(QShowEvent* event) {
     // once the frame is known, so that the stored size does not grow by the frame at every run.
     m_frameWatch->start([this] {
         const AppSettings& s = m_state.settings;
-        if (!isMinimized() && !isMaximized())
-            setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
-        m_placed = true;
+        if (isMinimized() || isMaximized()) {
+            m_placed = true;
+            return;
+        }
+        setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        // The window manager applies the placing later. Until the window has the geometry asked
+        // for (or a second has passed, for a manager that adjusts it), it counts as not placed.
+        m_placeTarget = toPixels({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        QTimer::singleShot(1000, this, [this] { m_placed = true; });
+        checkPlaced();
     });
+}
+
+void frmVantro::checkPlaced() {
+    if (m_placed || m_placeTarget.isNull())
+        return;
+    const QRect outer = frameGeometry();
+    m_placed = outer.size() == m_placeTarget.size() &&
+               (!knowsItsPosition() || outer.topLeft() == m_placeTarget.topLeft());
+}
+
+void frmVantro::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    checkPlaced();
 }
 
 void frmVantro::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    checkPlaced();
     ApplyLayout();
 }
 
@@ -420,6 +467,16 @@ void frmVantro::FillTitleList() {
     lstRomFiles->setTexts(TitleListItems(m_state.captions));
 }
 
+void frmVantro::followFolder(std::unique_ptr<host::FolderWatch> watch) {
+    m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
+    connect(m_folderFollow, &FolderFollow::listed, this, [this](const QStringList& names) {
+        ShowFollowedListing(names, *flbRomFiles,
+                            m_state.settings.UseCustomListBox ? lstRomFiles : nullptr,
+                            m_state.captions, m_host.store, *panel(QStringLiteral("pRomCount")));
+    });
+    m_folderFollow->follow(flbRomFiles->folder(), flbRomFiles->pattern());
+}
+
 void frmVantro::EditTitle() {
     const int chosen = lstRomFiles->chosenIndex();
     const std::optional<QString> title =
@@ -442,6 +499,9 @@ void frmVantro::onTitleListKey(int key, Qt::KeyboardModifiers modifiers) {
 // ---- Dialogs and shutdown -------------------------------------------------------------------
 
 void frmVantro::openSettings() {
+    // The settings may change the folder or the view: a filter does not outlive them.
+    fileFilter->close();
+    titleFilter->close();
     {
         frmSettings dialog(m_state.settings, m_state.startFolder, m_host, this);
         dialog.exec();

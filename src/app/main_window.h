@@ -17,7 +17,13 @@ class QStatusBar;
 
 namespace vantro {
 
+class FolderFollow;
 class FrameWatch;
+class ListContextMenu;
+class ListFilter;
+namespace host {
+class FolderWatch;
+}
 
 /// The main window: the ROM folder in one of two views (file names or titles), the chosen ROM's
 /// snapshot, the Launch button, the menus and the status bar. Closing it runs the shutdown.
@@ -46,6 +52,13 @@ public:
     /// Asks for a new title for the chosen title.
     void EditTitle();
 
+    /// Follows the ROM folder from now on, as `watch` tells of its changes: files added, removed
+    /// or renamed show in both views and in the count panel. The set-up points it at the folder
+    /// the file list shows.
+    void followFolder(std::unique_ptr<host::FolderWatch> watch);
+    /// What follows the ROM folder; nothing before followFolder().
+    FolderFollow* folderFollow() const { return m_folderFollow; }
+
     /// The window's outer geometry (frame included) in twips.
     QRect outerGeometryTwips() const;
     /// False where the platform does not say where the window is (Wayland); its outer
@@ -56,6 +69,8 @@ public:
 
     /// True once the window has been placed by its outer geometry after its first show.
     bool isPlaced() const { return m_placed; }
+    /// True while the window is shown but not yet placed: its geometry is not the user's yet.
+    bool isBeingPlaced() const { return m_shownBefore && !m_placed; }
 
     /// The status bar panel with `key` (pRomCount, pEmuExe, pEmuParams).
     QLabel* panel(const QString& key) const;
@@ -74,12 +89,18 @@ public:
     QAction* mnuOptionsShowStatusBar = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
+    /// Type to filter, and the context menu, on each list.
+    ListFilter* fileFilter = nullptr;
+    ListFilter* titleFilter = nullptr;
+    ListContextMenu* fileMenu = nullptr;
+    ListContextMenu* titleMenu = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildControls();
@@ -96,6 +117,7 @@ private:
     void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
     void putBackToNormal();
     void applySizeAfterRestore();
+    void checkPlaced();
     void setOuterLeft(int twips);
     void setOuterTop(int twips);
     void setOuterWidth(int twips);
@@ -104,9 +126,11 @@ private:
 
     bool m_shownBefore = false;
     bool m_placed = false;
-    bool m_shutDown = false; ///< the shutdown has run: it runs once
+    QRect m_placeTarget;      ///< the outer geometry asked for when placing after the first show
+    bool m_shutDown = false;  ///< the shutdown has run: it runs once
     QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
     FrameWatch* m_frameWatch = nullptr;
+    FolderFollow* m_folderFollow = nullptr;
     ProgramState& m_state;
     host::Host& m_host;
     struct SnapshotSupport;

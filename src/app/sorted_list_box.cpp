@@ -39,6 +39,14 @@ int SortedTextModel::add(const QString& text) {
     return row;
 }
 
+void SortedTextModel::remove(int row) {
+    if (row < 0 || row >= m_texts.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_texts.remove(row);
+    endRemoveRows();
+}
+
 void SortedTextModel::replace(int row, const QString& text) {
     if (row < 0 || row >= m_texts.size())
         return;
@@ -55,6 +63,8 @@ QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return host::DisplayFileName(m_texts.at(index.row()));
+    if (role == Qt::ToolTipRole && toolTipSource)
+        return toolTipSource(m_texts.at(index.row()));
     return {};
 }
 

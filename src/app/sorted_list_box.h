@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/choice_list_view.h"
+#include "app/rom_tool_tips.h"
 
 #include <QAbstractListModel>
 
@@ -16,10 +17,13 @@ public:
     /// Adds every text of `texts` in order at once.
     void setTexts(const QStringList& texts);
     int add(const QString& text);
+    void remove(int row);
     void replace(int row, const QString& text);
     const QStringList& texts() const { return m_texts; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    /// Gives each text's tooltip (Qt::ToolTipRole); none when not set.
+    ToolTipSource toolTipSource;
 
 private:
     QStringList m_texts;
@@ -35,11 +39,15 @@ public:
     void clear() { m_model.clear(); }
     void setTexts(const QStringList& texts) { m_model.setTexts(texts); }
     void addItem(const QString& text) { m_model.add(text); }
+    /// Takes out item `index`; nothing for -1 or out of range.
+    void removeItem(int index) { m_model.remove(index); }
     int count() const { return static_cast<int>(m_model.texts().size()); }
     /// The text of item `index`; empty for -1 or out of range.
     QString itemText(int index) const;
     /// Replaces the text of item `index` where it stands.
     void setItemText(int index, const QString& text) { m_model.replace(index, text); }
+    /// Gives each item's tooltip from its text.
+    void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);

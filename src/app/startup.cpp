@@ -65,8 +65,9 @@ void Shutdown(ProgramState& state, host::Host& host, frmVantro& window) {
         // A start folder that went away must not keep the settings and titles from being saved.
     }
     AppSettings& s = state.settings;
-    // A minimized or maximized window keeps the geometry the settings hold: its start-up one.
-    if (!window.isMinimized() && !window.isMaximized()) {
+    // A minimized or maximized window keeps the geometry the settings hold: its start-up one;
+    // so does a window that the window manager has not yet put where it was asked to be.
+    if (!window.isMinimized() && !window.isMaximized() && !window.isBeingPlaced()) {
         const QRect geometry = window.outerGeometryTwips();
         // Where the platform does not say where the window is, its start-up place stays.
         if (window.knowsItsPosition()) {

@@ -80,6 +80,24 @@ TEST_F(DesktopWindow, StartAndCloseRoundsKeepTheDefaultGeometry) {
     }
 }
 
+TEST_F(DesktopWindow, ClosedAtOnceAfterItIsShownItKeepsTheStartUpGeometry) {
+    // Closed before the window manager has framed and placed it, the window has not yet the
+    // geometry the user sees: the stored one stays.
+    for (const int waitMs : {0, 5, 20, 60}) {
+        ProgramRun run(storeFile);
+        ASSERT_TRUE(QDir::setCurrent(root.filePath(QStringLiteral("start"))));
+        run.window = Main(run.state, run.host);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window.get()));
+        QTest::qWait(waitMs);
+        run.close();
+        const QRect stored = storedGeometry();
+        EXPECT_NEAR(stored.width(), 7410, TwipsPerPixel) << "after " << waitMs << " ms";
+        EXPECT_NEAR(stored.height(), 5130, TwipsPerPixel) << "after " << waitMs << " ms";
+        if (platformPlacesWindows())
+            EXPECT_EQ(stored.topLeft(), QPoint(2220, 1500)) << "after " << waitMs << " ms";
+    }
+}
+
 TEST_F(DesktopWindow, AStoredPlaceAndSizeComeBack) {
     QSettings seed(storeFile, QSettings::IniFormat);
     const QRect wanted(1500, 1200, 9000, 6000);
