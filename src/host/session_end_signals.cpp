@@ -142,28 +142,6 @@ void SessionEndSignals::readPipe() {
 
 namespace vantro::host {
 
-namespace {
-
-// A thread that only waits for the signals, with them unblocked.
-bool startSignalThread() {
-    try {
-        std::thread([] {
-            sigset_t caught;
-            sigemptyset(&caught);
-            for (const int signalNumber : CaughtSignals)
-                sigaddset(&caught, signalNumber);
-            ::pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
-            for (;;)
-                ::pause();
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool SessionEndSignals::install() {
     return false;
 }
