@@ -2,10 +2,15 @@
 
 #include <QIcon>
 
+#include <array>
+
 namespace vantro {
 
-/// The program's icon: the drawing in the resources, with a 256-pixel picture of it for systems
-/// where Qt cannot draw SVG files. Used for the windows, the about box and the desktop entry.
+/// The sizes, in pixels, at which the program's icon is drawn at build time.
+extern const std::array<int, 8> AppIconSizes;
+
+/// The program's icon: pictures of the drawing at each of AppIconSizes, made from the SVG at build
+/// time, so no SVG is drawn at start. Used for the windows, the about box and the desktop entry.
 QIcon AppIcon();
 
 } // namespace vantro

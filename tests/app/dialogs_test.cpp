@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -637,6 +638,28 @@ TEST(AboutBox, ShowsTheProgramIcon) {
     const QPixmap shown = child<QLabel>(d, "imgAppIcon")->pixmap();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(32, 32));
+}
+
+// The icon comes as pictures drawn at build time, one per size a desktop asks for, each of its
+// own size and showing the drawing (opaque in the middle, clear in the corners), so that no SVG
+// is drawn at start.
+TEST(AboutBox, ProgramIconHasAPictureDrawnForEachDesktopSize) {
+    const QIcon icon = AppIcon();
+    QList<QSize> wanted;
+    for (const int size : AppIconSizes)
+        wanted.append(QSize(size, size));
+    EXPECT_EQ(icon.availableSizes(), wanted);
+    for (const int size : AppIconSizes) {
+        const QString file = QStringLiteral(":/vantro/icons/vantro-%1.png").arg(size);
+        const QImage image(file);
+        ASSERT_FALSE(image.isNull()) << file.toStdString();
+        EXPECT_EQ(image.size(), QSize(size, size)) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        // The icon hands out that picture as it is, not another one scaled.
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(image.format()), image)
+            << size;
+    }
 }
 
 TEST(AboutBox, SeparatorIsDrawnInShadowAndLightColours) {
