@@ -204,13 +204,17 @@ void frmVantro::SetupSequence() {
     if (m_folderFollow != nullptr)
         m_folderFollow->stop(); // until the steps below have pointed the list at its folder
     AppSettings& s = m_state.settings;
+    bool romFolderListed = false;
     const std::vector<Step> steps = {
         [&] { setOuterLeft(s.FormLeft); },
         [&] { setOuterTop(s.FormTop); },
         [&] { setOuterWidth(s.FormWidth); },
         [&] { setOuterHeight(s.FormHeight); },
         [&] { flbRomFiles->setPattern(s.FilePattern); },
-        [&] { flbRomFiles->setFolder(s.RomFolder); },
+        [&] {
+            flbRomFiles->setFolder(s.RomFolder);
+            romFolderListed = true;
+        },
         [&] {
             panel(QStringLiteral("pRomCount"))
                 ->setText(QStringLiteral("File Count: ") + QString::number(flbRomFiles->count()));
@@ -221,7 +225,12 @@ void frmVantro::SetupSequence() {
         [&] { stbStatusBar->setVisible(s.ShowStatusBar); },
         [&] {
             if (s.UseCustomListBox) {
-                ReloadTitles();
+                // The folder was listed a moment ago by the steps above: the titles use that
+                // listing rather than reading the folder a second time.
+                if (romFolderListed)
+                    LoadTitlesFromList();
+                else
+                    ReloadTitles();
                 lstRomFiles->setVisible(true);
                 flbRomFiles->setVisible(false);
             } else {
@@ -458,6 +467,10 @@ void frmVantro::onPictureMouseUp(int button) {
 
 void frmVantro::ReloadTitles() {
     flbRomFiles->refresh();
+    LoadTitlesFromList();
+}
+
+void frmVantro::LoadTitlesFromList() {
     LoadCustomCaptions(m_state.captions, flbRomFiles->items(), m_host);
     CustomCaptions_TagDuplicates(m_state.captions);
     FillTitleList();

@@ -47,6 +47,8 @@ public:
 
     /// Lists the ROM folder again and rebuilds the titles and the title list from it.
     void ReloadTitles();
+    /// Rebuilds the titles and the title list from the names the file list holds now.
+    void LoadTitlesFromList();
     /// Fills the title list from the title table; the list sorts the titles.
     void FillTitleList();
     /// Asks for a new title for the chosen title.

@@ -57,6 +57,34 @@ TEST_F(TitleView, ShowsTheTitlesSortedIgnoringCase) {
                                      QStringLiteral("Gamma.nes")}));
 }
 
+// The set-up lists the ROM folder once, and the title view uses that listing; a set-up run
+// again (as after the settings dialog) reads the folder again and sees what changed in it.
+TEST_F(TitleView, SetupListsTheRomFolderOnceAndAgainWhenRunAgain) {
+    const QString roms = folder(QStringLiteral("roms"));
+    open();
+    EXPECT_EQ(fake.files.listingsOf(roms), 1);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("alpha.nes"), QStringLiteral("Beta.nes"),
+                                     QStringLiteral("Gamma.nes")}));
+
+    addRoms({QStringLiteral("delta.nes")});
+    window->SetupSequence();
+    EXPECT_EQ(fake.files.listingsOf(roms), 2);
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("alpha.nes"), QStringLiteral("Beta.nes"),
+                                     QStringLiteral("delta.nes"), QStringLiteral("Gamma.nes")}));
+}
+
+// A ROM folder that cannot be shown (the box answered Ignore) leaves the list on its folder, which
+// the title view still reads, as before.
+TEST_F(TitleView, SetupWithAMissingRomFolderStillFillsTheTitlesFromTheListedFolder) {
+    open();
+    addRoms({QStringLiteral("delta.nes")});
+    state.settings.RomFolder = folder(QStringLiteral("missing"));
+    fake.dialogs.answerMessage(host::BoxResult::Ignore);
+    window->SetupSequence();
+    EXPECT_EQ(titles(), QStringList({QStringLiteral("alpha.nes"), QStringLiteral("Beta.nes"),
+                                     QStringLiteral("delta.nes"), QStringLiteral("Gamma.nes")}));
+}
+
 TEST_F(TitleView, DoubleClickLaunchesFromTheRomFolderAndGivesItsSeparator) {
     openShown();
     // The hidden file list still shows the old folder; the launch uses the settings' folder.

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -108,10 +109,13 @@ public:
     int factLooks = 0; ///< fileFacts calls
     int headReads = 0; ///< readFileHead calls
 
+    /// How many times `folder` was listed (listFiles, from any thread).
+    int listingsOf(const QString& folder) const;
+
     QString currentFolder() override { return real.currentFolder(); }
     void changeDrive(const QString& path) override { real.changeDrive(path); }
     void changeFolder(const QString& folder) override { real.changeFolder(folder); }
-    QStringList listFiles(const QString& folder) override { return real.listFiles(folder); }
+    QStringList listFiles(const QString& folder) override;
     bool exists(const QString& path) override { return real.exists(path); }
     qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
     QByteArray readFile(const QString& path) override { return real.readFile(path); }
@@ -120,6 +124,10 @@ public:
     void writeFile(const QString& path, const QByteArray& content) override {
         real.writeFile(path, content);
     }
+
+private:
+    mutable std::mutex m_listedMutex;
+    QStringList m_listed; ///< every folder listed, in order
 };
 
 /// A whole fake host over the real file system.
