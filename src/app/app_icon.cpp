@@ -18,7 +18,7 @@ static void initIconResources() {
 
 namespace vantro {
 
-const std::array<int, 8> AppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+const std::array<int, 7> AppIconSizes = {16, 22, 24, 32, 48, 64, 128};
 
 QIcon AppIcon() {
     initIconResources();

@@ -11,7 +11,9 @@ set_target_properties(vantro_ui PROPERTIES AUTORCC ON)
 # second resource file: the program then needs no SVG drawing at start.
 add_executable(vantro_render_icons ${CMAKE_CURRENT_LIST_DIR}/icon_render/render_icons.cpp)
 target_link_libraries(vantro_render_icons PRIVATE Qt6::Gui vantro_warnings)
-set(vantro_icon_sizes 16 22 24 32 48 64 128 256)
+# No 256-pixel picture: handing it to X at each window's creation costs about 10 ms, and a desktop
+# that shows the icon that large takes it from the installed icon theme (packaging/).
+set(vantro_icon_sizes 16 22 24 32 48 64 128)
 set(vantro_icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
 set(vantro_icon_files)
 set(vantro_icon_entries)
