@@ -93,8 +93,9 @@ TEST_F(DesktopWindow, ClosedAtOnceAfterItIsShownItKeepsTheStartUpGeometry) {
         const QRect stored = storedGeometry();
         EXPECT_NEAR(stored.width(), 7410, TwipsPerPixel) << "after " << waitMs << " ms";
         EXPECT_NEAR(stored.height(), 5130, TwipsPerPixel) << "after " << waitMs << " ms";
-        if (platformPlacesWindows())
+        if (platformPlacesWindows()) {
             EXPECT_EQ(stored.topLeft(), QPoint(2220, 1500)) << "after " << waitMs << " ms";
+        }
     }
 }
 
@@ -108,10 +109,11 @@ TEST_F(DesktopWindow, AStoredPlaceAndSizeComeBack) {
     seed.sync();
     for (int round = 0; round < 2; ++round) {
         auto run = startPlaced();
-        if (platformPlacesWindows())
+        if (platformPlacesWindows()) {
             EXPECT_EQ(run->window->frameGeometry(), PixelRect(1500, 1200, 9000, 6000));
-        else
+        } else {
             EXPECT_EQ(run->window->frameGeometry().size(), PixelRect(0, 0, 9000, 6000).size());
+        }
         run->close();
         EXPECT_EQ(storedGeometry(), wanted) << "round " << round;
     }
