@@ -78,6 +78,10 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
     ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, host.files);
     m_frameWatch = new FrameWatch(*this);
+    m_placeSettle = new QTimer(this);
+    m_placeSettle->setSingleShot(true);
+    m_placeSettle->setInterval(200);
+    connect(m_placeSettle, &QTimer::timeout, this, &frmVantro::settlePlacing);
     buildMenus();
     buildStatusBar();
     connectEvents();
@@ -335,10 +339,12 @@ void frmVantro::showEvent(QShowEvent* event) {
             return;
         }
         setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
-        // The window manager applies the placing later. Until the window has the geometry asked
-        // for (or a second has passed, for a manager that adjusts it), it counts as not placed.
+        // The window manager applies the placing later, and answers of its own from before it
+        // may still arrive: Qt takes a request as done at once, and a late answer puts the old
+        // size back for a moment. The window counts as placed once it has had the geometry asked
+        // for with no change for a while (or after a deadline, for a manager that adjusts it).
         m_placeTarget = toPixels({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
-        QTimer::singleShot(1000, this, [this] { m_placed = true; });
+        QTimer::singleShot(1500, this, [this] { m_placed = true; });
         checkPlaced();
     });
 }
@@ -346,9 +352,14 @@ void frmVantro::showEvent(QShowEvent* event) {
 void frmVantro::checkPlaced() {
     if (m_placed || m_placeTarget.isNull())
         return;
+    m_placeSettle->start(); // every change of geometry starts the wait again
+}
+
+void frmVantro::settlePlacing() {
     const QRect outer = frameGeometry();
-    m_placed = outer.size() == m_placeTarget.size() &&
-               (!knowsItsPosition() || outer.topLeft() == m_placeTarget.topLeft());
+    if (outer.size() == m_placeTarget.size() &&
+        (!knowsItsPosition() || outer.topLeft() == m_placeTarget.topLeft()))
+        m_placed = true;
 }
 
 void frmVantro::moveEvent(QMoveEvent* event) {

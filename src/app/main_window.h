@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace vantro {
 
@@ -120,6 +121,7 @@ private:
     void putBackToNormal();
     void applySizeAfterRestore();
     void checkPlaced();
+    void settlePlacing();
     void setOuterLeft(int twips);
     void setOuterTop(int twips);
     void setOuterWidth(int twips);
@@ -128,6 +130,7 @@ private:
 
     bool m_shownBefore = false;
     bool m_placed = false;
+    QTimer* m_placeSettle = nullptr; ///< runs out once the geometry has stopped changing
     QRect m_placeTarget;      ///< the outer geometry asked for when placing after the first show
     bool m_shutDown = false;  ///< the shutdown has run: it runs once
     QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
