@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <array>
@@ -268,9 +269,21 @@ protected:
     }
 
     void TearDown() override {
+        // A signal the test sent may still wait for the signal thread, which a busy machine may
+        // not have run yet: it must be taken under the handler, not under the default action.
+        for (int tries = 0; tries < 400 && anySessionEndSignalPending(); ++tries)
+            QThread::msleep(5);
         // Ctrl+C ends the test program again.
         for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
             ::signal(signalNumber, SIG_DFL);
+    }
+
+    static bool anySessionEndSignalPending() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        ::sigpending(&pending);
+        return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGHUP) == 1 ||
+               sigismember(&pending, SIGINT) == 1;
     }
 };
 
