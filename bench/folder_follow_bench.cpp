@@ -136,12 +136,13 @@ void BM_ShowListingWithOneRomMore(benchmark::State& state) {
         state.SkipWithError("the window was not shown");
         return;
     }
-    const QStringList before = rig.window->flbRomFiles->items();
-    QStringList after = before;
+    const host::NameList before = rig.window->flbRomFiles->items();
+    QStringList names = before.toStringList();
     const QString added = QStringLiteral("Quest 50000a.nes");
-    after.insert(std::lower_bound(after.begin(), after.end(), added, host::ListedBefore) -
-                     after.begin(),
+    names.insert(std::lower_bound(names.begin(), names.end(), added, host::ListedBefore) -
+                     names.begin(),
                  added);
+    const host::NameList after = names;
     QLabel* count = rig.window->panel(QStringLiteral("pRomCount"));
     bool more = true;
     for (auto _ : state) {

@@ -40,7 +40,7 @@ void BM_ListMatchingFiles(benchmark::State& state) {
     host::PosixFileSystem files;
     const host::FilePattern pattern(QStringLiteral("*.nes;*.fam"));
     for (auto _ : state) {
-        QStringList names = host::ListMatchingFiles(files, folder, pattern);
+        host::NameList names = host::ListMatchingFiles(files, folder, pattern);
         if (names.size() != count) {
             state.SkipWithError("the listing missed files");
             break;

@@ -7,9 +7,12 @@
 #     the longest stall of the window's event loop;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
 #     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
-#     with the peak memory of each run.
+#     with the peak memory of each run; and Vantro on 100,000 ROMs in the file view against
+#     Vantro on an empty ROM folder, alternated the same way.
 #
-#   bench/run.sh [--runs N]     N start-ups of each program in each case (default 9)
+#   bench/run.sh [--runs N] [--startup-only]
+#     --runs N          N start-ups of each program in each case (default 9)
+#     --startup-only    only the start-up rows (skips the Google Benchmark programs)
 #
 # The table also goes to build-bench/performance.md. Nothing here changes how Vantro runs: it is
 # started as a user starts it, with its settings in a temporary XDG_CONFIG_HOME.
@@ -51,22 +54,31 @@ if [ "${1:-}" = "--on-display" ]; then
             <<<"$line" >>"$record"
     }
 
-    cases=("titles-1000 $fixture/config-titles $fixture/roms-1000"
-        "files-10000 $fixture/config-files $fixture/roms-10000")
+    # Each comparison: "CASE PROGRAM CONFIG ROMS" for one side, then the same for the other.
+    comparisons=(
+        "titles-1000 vantro $fixture/config-titles $fixture/roms-1000 titles-1000 minimal $fixture/config-titles $fixture/roms-1000"
+        "files-10000 vantro $fixture/config-files $fixture/roms-10000 files-10000 minimal $fixture/config-files $fixture/roms-10000"
+        "files-100000 vantro $fixture/config-files-100000 $fixture/roms-100000 files-empty vantro $fixture/config-files-empty $fixture/roms-empty"
+    )
     # A first start of each, not counted, so that every counted start finds the same caches.
-    for entry in "${cases[@]}"; do
-        read -r case_name config roms <<<"$entry"
-        start_once vantro "$case_name" "$config" "$roms" ""
-        start_once minimal "$case_name" "$config" "$roms" ""
+    for entry in "${comparisons[@]}"; do
+        read -r case_a program_a config_a roms_a case_b program_b config_b roms_b <<<"$entry"
+        start_once "$program_a" "$case_a" "$config_a" "$roms_a" ""
+        start_once "$program_b" "$case_b" "$config_b" "$roms_b" ""
     done
     for ((i = 1; i <= runs; i++)); do
-        for entry in "${cases[@]}"; do
-            read -r case_name config roms <<<"$entry"
-            # Alternate which program goes first.
-            if ((i % 2)); then order=(vantro minimal); else order=(minimal vantro); fi
-            for program in "${order[@]}"; do
-                start_once "$program" "$case_name" "$config" "$roms" \
-                    "$out/startup-$case_name-$program.txt"
+        for entry in "${comparisons[@]}"; do
+            read -r case_a program_a config_a roms_a case_b program_b config_b roms_b <<<"$entry"
+            # Alternate which side goes first.
+            if ((i % 2)); then sides=(a b); else sides=(b a); fi
+            for side in "${sides[@]}"; do
+                if [ "$side" = a ]; then
+                    start_once "$program_a" "$case_a" "$config_a" "$roms_a" \
+                        "$out/startup-$case_a-$program_a.txt"
+                else
+                    start_once "$program_b" "$case_b" "$config_b" "$roms_b" \
+                        "$out/startup-$case_b-$program_b.txt"
+                fi
             done
         done
     done
@@ -74,14 +86,19 @@ if [ "${1:-}" = "--on-display" ]; then
 fi
 
 runs=9
+startup_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --runs)
         runs=$2
         shift 2
         ;;
+    --startup-only)
+        startup_only=1
+        shift
+        ;;
     *)
-        echo "usage: $0 [--runs N]" >&2
+        echo "usage: $0 [--runs N] [--startup-only]" >&2
         exit 2
         ;;
     esac
@@ -115,11 +132,13 @@ run_benchmark() {
         exit 1
     }
 }
-run_benchmark listing
-run_benchmark titles
-run_benchmark snapshot
-run_benchmark filter
-run_benchmark folder_follow
+if [ "$startup_only" = 0 ]; then
+    run_benchmark listing
+    run_benchmark titles
+    run_benchmark snapshot
+    run_benchmark filter
+    run_benchmark folder_follow
+fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
 median_ms() {
@@ -153,51 +172,68 @@ table="$work/table.md"
 {
     echo "| Measure (medians) | Vantro | Reference | Vantro ÷ reference | Target | |"
     echo "| --- | ---: | ---: | ---: | --- | --- |"
-    for case_name in titles-1000 files-10000; do
-        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
-        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+    # Start-up rows: "CASE_A PROGRAM_A CASE_B PROGRAM_B TIME_TARGET MEMORY_TARGET_MIB WHAT...".
+    comparisons=(
+        "titles-1000 vantro titles-1000 minimal 1.1 10 1,000 ROMs, title view"
+        "files-10000 vantro files-10000 minimal 1.2 10 10,000 ROMs, file view"
+        "files-100000 vantro files-empty vantro 2 15 100,000 ROMs, file view"
+    )
+    reference_name() {
+        if [ "$1" = minimal ]; then echo "minimal program"; else echo "Vantro, empty ROM folder"; fi
+    }
+    for entry in "${comparisons[@]}"; do
+        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
+        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
         vt=$(median_of "$v" 1) mt=$(median_of "$m" 1)
-        echo "| Start-up to window mapped and painted, $what | $vt ms | $mt ms (minimal program) | $(ratio "$vt" "$mt") | ≤ 1.2× | $(verdict "$(awk -v a="$vt" -v b="$mt" 'BEGIN { print (a <= 1.2 * b) }')") |"
+        echo "| Start-up to window mapped and painted, $what | $vt ms | $mt ms ($(reference_name "$program_b")) | $(ratio "$vt" "$mt") | ≤ ${time_target}× | $(verdict "$(awk -v a="$vt" -v b="$mt" -v t="$time_target" 'BEGIN { print (a <= t * b) }')") |"
     done
-    for case_name in titles-1000 files-10000; do
-        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
-        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+    for entry in "${comparisons[@]}"; do
+        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
+        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
+        vt=$(median_of "$v" 2) mt=$(median_of "$m" 2)
+        echo "| Start-up to window mapped, $what | $vt ms | $mt ms ($(reference_name "$program_b")) | $(ratio "$vt" "$mt") | for reference | |"
+    done
+    for entry in "${comparisons[@]}"; do
+        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
+        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
         vm=$(awk -v k="$(median_of "$v" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
         mm=$(awk -v k="$(median_of "$m" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
         diff=$(awk -v a="$vm" -v b="$mm" 'BEGIN { printf "%+.1f MiB", a - b }')
-        echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB (minimal program) | $diff | ≤ minimal + 10 MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" 'BEGIN { print (a <= b + 10) }')") |"
+        echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB ($(reference_name "$program_b")) | $diff | ≤ reference + $memory_target MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" -v t="$memory_target" 'BEGIN { print (a <= b + t) }')") |"
     done
-    for case_name in titles-1000 files-10000; do
-        if [ "$case_name" = titles-1000 ]; then what="1,000 ROMs, title view"; else what="10,000 ROMs, file view"; fi
-        v="$work/startup-$case_name-vantro.txt" m="$work/startup-$case_name-minimal.txt"
+    for entry in "${comparisons[@]}"; do
+        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
+        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
         vc=$(median_of "$v" 4) mc=$(median_of "$m" 4)
-        echo "| Processor time (user + system) of the same runs, $what | $vc ms | $mc ms (minimal program) | $(ratio "$vc" "$mc") | for reference | |"
+        echo "| Processor time (user + system) of the same runs, $what | $vc ms | $mc ms ($(reference_name "$program_b")) | $(ratio "$vc" "$mc") | for reference | |"
     done
-    list100k=$(median_ms BM_ListMatchingFiles/100000/real_time)
-    ls100k=$(median_ms BM_LsOnePerLine/100000/real_time)
-    lsc=$(median_ms BM_LsUnsortedCLocale/100000/real_time)
-    lscsorted=$(median_ms BM_LsOnePerLineCLocale/100000/real_time)
-    echo "| Listing 100,000 files (ListMatchingFiles) | $list100k ms | $ls100k ms (\`ls -1\`, $(locale 2>/dev/null | sed -n 's/^LC_COLLATE=//p' | tr -d '"')) | $(ratio "$list100k" "$ls100k") | ≤ 1× \`ls -1\` | $(verdict "$(awk -v a="$list100k" -v b="$ls100k" 'BEGIN { print (a <= b) }')") |"
-    echo "| \`LC_ALL=C ls -1\` (sorted by bytes), same folder | | $lscsorted ms | $(ratio "$list100k" "$lscsorted") | for reference | |"
-    echo "| \`LC_ALL=C ls -1 -f\` (unsorted), same folder | | $lsc ms | $(ratio "$list100k" "$lsc") | for reference | |"
-    echo "| Listing 1,000 / 10,000 files | $(median_ms BM_ListMatchingFiles/1000/real_time) / $(median_ms BM_ListMatchingFiles/10000/real_time) ms | | | | |"
-    echo "| ReloadTitles, 1,000 ROMs (window hidden) | $(median_ms BM_ReloadTitles/real_time) ms | | | | |"
-    echo "| ReloadTitles, 1,000 ROMs, then the window's layout and painting | $(median_ms BM_ReloadTitlesShown/real_time) ms | | | | |"
-    echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
-    echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
-    # Type to filter: the slowest kind of keystroke (a first letter, a backspace, clearing).
-    filter_ms=0
-    for k in 0 1 2 3 4 5; do
-        filter_ms=$(awk -v a="$filter_ms" -v b="$(median_ms BM_FilterKeystroke/$k/real_time)" 'BEGIN { print (b > a) ? b : a }')
-    done
-    echo "| Type to filter, 100,000 ROMs: one keystroke, filtering and the list's update (slowest kind) | $filter_ms ms | $(median_ms BM_SortFilterProxyKeystroke/1/real_time) ms (QSortFilterProxyModel, first letter) | | < 16 ms | $(verdict "$(awk -v a="$filter_ms" 'BEGIN { print (a < 16) }')") |"
-    echo "| Type to filter, 100,000 ROMs: first keystroke after the list is filled (texts folded) | $(median_ms BM_FilterFirstKeystrokeAfterFill/real_time) ms | | | for reference | |"
-    # Following the folder: the benchmark's time is the longest stall of one 5-second run.
-    stall=$(median_ms BM_FollowWhileRomsAreAdded/title_view:0/iterations:1/manual_time)
-    idle=$(median_ms BM_IdleWindowStall/iterations:1/manual_time)
-    echo "| Following the folder, 100,000 ROMs, file view, a ROM added every 50 ms for 5 s: longest stall of the window | $stall ms | $idle ms (the idle window, same timer) | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
-    echo "| Following the folder, the same in the title view | $(median_ms BM_FollowWhileRomsAreAdded/title_view:1/iterations:1/manual_time) ms | | | for reference | |"
-    echo "| Following the folder, 100,000 ROMs: one more ROM shown (the window's share, painted) | $(median_ms BM_ShowListingWithOneRomMore/real_time) ms | | | for reference | |"
+    if [ "$startup_only" = 0 ]; then
+        list100k=$(median_ms BM_ListMatchingFiles/100000/real_time)
+        ls100k=$(median_ms BM_LsOnePerLine/100000/real_time)
+        lsc=$(median_ms BM_LsUnsortedCLocale/100000/real_time)
+        lscsorted=$(median_ms BM_LsOnePerLineCLocale/100000/real_time)
+        echo "| Listing 100,000 files (ListMatchingFiles) | $list100k ms | $ls100k ms (\`ls -1\`, $(locale 2>/dev/null | sed -n 's/^LC_COLLATE=//p' | tr -d '"')) | $(ratio "$list100k" "$ls100k") | ≤ 1× \`ls -1\` | $(verdict "$(awk -v a="$list100k" -v b="$ls100k" 'BEGIN { print (a <= b) }')") |"
+        echo "| \`LC_ALL=C ls -1\` (sorted by bytes), same folder | | $lscsorted ms | $(ratio "$list100k" "$lscsorted") | for reference | |"
+        echo "| \`LC_ALL=C ls -1 -f\` (unsorted), same folder | | $lsc ms | $(ratio "$list100k" "$lsc") | for reference | |"
+        echo "| Listing 1,000 / 10,000 files | $(median_ms BM_ListMatchingFiles/1000/real_time) / $(median_ms BM_ListMatchingFiles/10000/real_time) ms | | | | |"
+        echo "| ReloadTitles, 1,000 ROMs (window hidden) | $(median_ms BM_ReloadTitles/real_time) ms | | | | |"
+        echo "| ReloadTitles, 1,000 ROMs, then the window's layout and painting | $(median_ms BM_ReloadTitlesShown/real_time) ms | | | | |"
+        echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
+        echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
+        # Type to filter: the slowest kind of keystroke (a first letter, a backspace, clearing).
+        filter_ms=0
+        for k in 0 1 2 3 4 5; do
+            filter_ms=$(awk -v a="$filter_ms" -v b="$(median_ms BM_FilterKeystroke/$k/real_time)" 'BEGIN { print (b > a) ? b : a }')
+        done
+        echo "| Type to filter, 100,000 ROMs: one keystroke, filtering and the list's update (slowest kind) | $filter_ms ms | $(median_ms BM_SortFilterProxyKeystroke/1/real_time) ms (QSortFilterProxyModel, first letter) | | < 16 ms | $(verdict "$(awk -v a="$filter_ms" 'BEGIN { print (a < 16) }')") |"
+        echo "| Type to filter, 100,000 ROMs: first keystroke after the list is filled (texts folded) | $(median_ms BM_FilterFirstKeystrokeAfterFill/real_time) ms | | | for reference | |"
+        # Following the folder: the benchmark's time is the longest stall of one 5-second run.
+        stall=$(median_ms BM_FollowWhileRomsAreAdded/title_view:0/iterations:1/manual_time)
+        idle=$(median_ms BM_IdleWindowStall/iterations:1/manual_time)
+        echo "| Following the folder, 100,000 ROMs, file view, a ROM added every 50 ms for 5 s: longest stall of the window | $stall ms | $idle ms (the idle window, same timer) | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
+        echo "| Following the folder, the same in the title view | $(median_ms BM_FollowWhileRomsAreAdded/title_view:1/iterations:1/manual_time) ms | | | for reference | |"
+        echo "| Following the folder, 100,000 ROMs: one more ROM shown (the window's share, painted) | $(median_ms BM_ShowListingWithOneRomMore/real_time) ms | | | for reference | |"
+    fi
 } >"$table"
 
 {

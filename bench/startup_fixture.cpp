@@ -1,8 +1,12 @@
 // Makes what the start-up comparison needs under ROOT, through Vantro's own settings code:
-//   ROOT/roms-1000, ROOT/roms-10000        folders of ROMs (and a few other entries)
+//   ROOT/roms-1000, ROOT/roms-10000,
+//   ROOT/roms-100000                       folders of ROMs (and a few other entries)
+//   ROOT/roms-empty                        a ROM folder with nothing in it
 //   ROOT/snaps                             an empty snapshot folder
 //   ROOT/config-titles/Vantro/Vantro.conf  1,000 ROMs in the title view, a title for each
 //   ROOT/config-files/Vantro/Vantro.conf   10,000 ROMs in the file view
+//   ROOT/config-files-100000/...           100,000 ROMs in the file view
+//   ROOT/config-files-empty/...            the empty folder in the file view
 // and prints the window's outer geometry in pixels ("X Y WIDTH HEIGHT") for the minimal program.
 //
 //   vantro_bench_startup_fixture ROOT
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
     const QString root = QDir(arguments[1]).absolutePath();
     const QStringList titled = bench::MakeRomFolder(root + QStringLiteral("/roms-1000"), 1'000);
     bench::MakeRomFolder(root + QStringLiteral("/roms-10000"), 10'000);
+    bench::MakeRomFolder(root + QStringLiteral("/roms-100000"), 100'000);
+    QDir().mkpath(root + QStringLiteral("/roms-empty"));
     QDir().mkpath(root + QStringLiteral("/snaps"));
 
     AppSettings settings = AppSettings::Defaults();
@@ -65,6 +71,12 @@ int main(int argc, char** argv) {
     settings.RomFolder = root + QStringLiteral("/roms-10000/");
     settings.UseCustomListBox = false;
     writeConfig(root, QStringLiteral("config-files"), settings, {});
+
+    settings.RomFolder = root + QStringLiteral("/roms-100000/");
+    writeConfig(root, QStringLiteral("config-files-100000"), settings, {});
+
+    settings.RomFolder = root + QStringLiteral("/roms-empty/");
+    writeConfig(root, QStringLiteral("config-files-empty"), settings, {});
 
     std::printf("%d %d %d %d\n", ToPixels(settings.FormLeft), ToPixels(settings.FormTop),
                 ToPixels(settings.FormWidth), ToPixels(settings.FormHeight));

@@ -10,13 +10,13 @@
 
 namespace vantro {
 
-void FileNameModel::setNames(QStringList names) {
+void FileNameModel::setNames(host::NameList names) {
     beginResetModel();
     m_names = std::move(names);
     endResetModel();
 }
 
-bool FileNameModel::stepTo(const QStringList& names) {
+bool FileNameModel::stepTo(const host::NameList& names) {
     // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
     constexpr std::size_t MaxSteps = 64;
     const std::vector<ListStep> steps = SortedListSteps(m_names, names, host::ListedBefore);
@@ -28,11 +28,9 @@ bool FileNameModel::stepTo(const QStringList& names) {
             m_names.remove(step.row, step.removeCount);
             endRemoveRows();
         }
-        if (!step.inserted.isEmpty()) {
-            beginInsertRows({}, int(step.row), int(step.row + step.inserted.size() - 1));
-            // Room for the whole run at once, then filled: one move of the rows after it.
-            m_names.insert(step.row, step.inserted.size(), QString());
-            std::copy(step.inserted.cbegin(), step.inserted.cend(), m_names.begin() + step.row);
+        if (step.insertedCount > 0) {
+            beginInsertRows({}, int(step.row), int(step.row + step.insertedCount - 1));
+            m_names.insert(step.row, names, step.firstInserted, step.insertedCount);
             endInsertRows();
         }
     }
@@ -49,7 +47,7 @@ QVariant FileNameModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return host::DisplayFileName(m_names.at(index.row()));
     if (role == Qt::ToolTipRole && toolTipSource)
-        return toolTipSource(m_names.at(index.row()));
+        return toolTipSource(m_names.at(index.row()).toString());
     return {};
 }
 
@@ -64,7 +62,7 @@ void FileListBox::setPattern(const QString& pattern) {
 }
 
 void FileListBox::setFolder(const QString& folder) {
-    QStringList names = host::ListMatchingFiles(m_files, folder, m_pattern);
+    host::NameList names = host::ListMatchingFiles(m_files, folder, m_pattern);
     m_folder = folder;
     m_model.setNames(std::move(names));
     m_dirty = false;
@@ -75,11 +73,11 @@ void FileListBox::refresh() {
     ensureListed();
 }
 
-void FileListBox::followListing(QStringList names) {
+void FileListBox::followListing(host::NameList names) {
     if (!m_dirty && m_model.stepTo(names))
         return;
     const int chosen = m_dirty ? -1 : chosenIndex();
-    const QString chosenName = chosen < 0 ? QString() : m_model.names().at(chosen);
+    const QString chosenName = chosen < 0 ? QString() : m_model.names().at(chosen).toString();
     m_model.setNames(std::move(names));
     m_dirty = false;
     if (!chosenName.isEmpty())
@@ -102,15 +100,15 @@ int FileListBox::count() {
     return static_cast<int>(m_model.names().size());
 }
 
-QStringList FileListBox::items() {
+const host::NameList& FileListBox::items() {
     ensureListed();
     return m_model.names();
 }
 
 QString FileListBox::itemText(int index) {
     ensureListed();
-    const QStringList& names = m_model.names();
-    return index >= 0 && index < names.size() ? names.at(index) : QString();
+    const host::NameList& names = m_model.names();
+    return index >= 0 && index < names.size() ? names.at(index).toString() : QString();
 }
 
 void FileListBox::setChosenIndex(int index) {

@@ -15,19 +15,19 @@ class FileNameModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setNames(QStringList names);
+    void setNames(host::NameList names);
     /// Turns the names into `names` (both in the order of ListMatchingFiles) by taking out and
     /// putting in only the rows that changed, so that views keep their choice and place. False,
     /// changing nothing, when the names changed in too many places to be worth it.
-    bool stepTo(const QStringList& names);
-    const QStringList& names() const { return m_names; }
+    bool stepTo(const host::NameList& names);
+    const host::NameList& names() const { return m_names; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     /// Gives each name's tooltip (Qt::ToolTipRole); none when not set.
     ToolTipSource toolTipSource;
 
 private:
-    QStringList m_names;
+    host::NameList m_names;
 };
 
 /// A list of the files of one folder whose names match a pattern, in name order.
@@ -51,11 +51,11 @@ public:
     void refresh();
     /// Shows `names`, a new listing of the folder made elsewhere (in the order of
     /// ListMatchingFiles). The chosen file stays chosen while it is listed.
-    void followListing(QStringList names);
+    void followListing(host::NameList names);
 
     int count();
     /// The exact names of all items, in order.
-    QStringList items();
+    const host::NameList& items();
     /// The exact name of item `index`; empty for -1 or out of range.
     QString itemText(int index);
     /// Chooses item `index` once the folder is listed.

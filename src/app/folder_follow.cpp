@@ -58,7 +58,7 @@ void FolderFollow::startListing() {
     const quint64 generation = m_generation;
     m_worker.start([this, generation, folder = m_folder, pattern = m_pattern] {
         bool ok = true;
-        QStringList names;
+        host::NameList names;
         try {
             names = host::ListMatchingFiles(m_files, folder, pattern);
         } catch (const RuntimeError&) {
@@ -74,7 +74,7 @@ void FolderFollow::startListing() {
     });
 }
 
-void FolderFollow::onListed(quint64 generation, bool ok, QStringList names) {
+void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
     m_listing = false;
     const bool again = std::exchange(m_changedAgain, false);
     // A listing for a folder or pattern no longer followed is dropped.
@@ -98,7 +98,7 @@ int rowOf(const SortedListBox& list, const QString& text) {
 
 } // namespace
 
-void ShowFollowedListing(const QStringList& names, FileListBox& files, SortedListBox* titles,
+void ShowFollowedListing(const host::NameList& names, FileListBox& files, SortedListBox* titles,
                          CustomCaptions& captions, host::SettingsStore& store, QLabel& countPanel) {
     if (names == files.items())
         return;
@@ -110,7 +110,7 @@ void ShowFollowedListing(const QStringList& names, FileListBox& files, SortedLis
         return;
     TitleChanges changes;
     try {
-        changes = FollowCustomCaptions(captions, names, store);
+        changes = FollowCustomCaptions(captions, names.toStringList(), store);
     } catch (const RuntimeError&) {
         return; // a store that cannot be read now: the titles stay, and follow the next change
     }

@@ -48,12 +48,12 @@ public:
 
 signals:
     /// A new listing of the followed folder, in the order of ListMatchingFiles.
-    void listed(const QStringList& names);
+    void listed(const host::NameList& names);
 
 private:
     void onChanged();
     void startListing();
-    void onListed(quint64 generation, bool ok, QStringList names);
+    void onListed(quint64 generation, bool ok, host::NameList names);
 
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
@@ -72,7 +72,7 @@ private:
 /// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
 /// titles that left and came. The chosen entry of each list stays chosen while its ROM is
 /// listed. A listing equal to what the file list shows changes nothing.
-void ShowFollowedListing(const QStringList& names, FileListBox& files, SortedListBox* titles,
+void ShowFollowedListing(const host::NameList& names, FileListBox& files, SortedListBox* titles,
                          CustomCaptions& captions, host::SettingsStore& store, QLabel& countPanel);
 
 } // namespace vantro

@@ -482,7 +482,7 @@ void frmVantro::ReloadTitles() {
 }
 
 void frmVantro::LoadTitlesFromList() {
-    LoadCustomCaptions(m_state.captions, flbRomFiles->items(), m_host);
+    LoadCustomCaptions(m_state.captions, flbRomFiles->items().toStringList(), m_host);
     CustomCaptions_TagDuplicates(m_state.captions);
     FillTitleList();
 }
@@ -493,7 +493,7 @@ void frmVantro::FillTitleList() {
 
 void frmVantro::followFolder(std::unique_ptr<host::FolderWatch> watch) {
     m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
-    connect(m_folderFollow, &FolderFollow::listed, this, [this](const QStringList& names) {
+    connect(m_folderFollow, &FolderFollow::listed, this, [this](const host::NameList& names) {
         ShowFollowedListing(names, *flbRomFiles,
                             m_state.settings.UseCustomListBox ? lstRomFiles : nullptr,
                             m_state.captions, m_host.store, *panel(QStringLiteral("pRomCount")));

@@ -1,5 +1,7 @@
 #include "host/file_names.h"
 
+#include <algorithm>
+
 namespace vantro::host {
 
 namespace {
@@ -77,7 +79,18 @@ void appendUtf8(QByteArray& out, char32_t code) {
 
 QString DecodeFileName(QByteArrayView bytes) {
     QString name;
-    name.reserve(bytes.size());
+    AppendDecodedFileName(name, bytes);
+    return name;
+}
+
+void AppendDecodedFileName(QString& name, QByteArrayView bytes) {
+    // Most names are plain ASCII: they widen as they are.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte >= 0; })) {
+        name.append(QLatin1StringView(bytes.data(), bytes.size()));
+        return;
+    }
+    if (name.isEmpty())
+        name.reserve(bytes.size()); // never for a long text: appends grow it in steps
     qsizetype at = 0;
     while (at < bytes.size()) {
         const qsizetype length = validSequenceLength(bytes, at);
@@ -102,7 +115,6 @@ QString DecodeFileName(QByteArrayView bytes) {
             at += length;
         }
     }
-    return name;
 }
 
 QByteArray EncodeFileName(QStringView name) {

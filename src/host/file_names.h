@@ -12,6 +12,9 @@ namespace vantro::host {
 /// exactly the same bytes.
 QString DecodeFileName(QByteArrayView bytes);
 
+/// Appends DecodeFileName(bytes) to `name`.
+void AppendDecodedFileName(QString& name, QByteArrayView bytes);
+
 /// The exact bytes of a name made by DecodeFileName (UTF-8 for ordinary text).
 QByteArray EncodeFileName(QStringView name);
 

@@ -3,6 +3,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vantro::host {
 
@@ -47,6 +48,19 @@ bool wildcardMatches(QStringView wildcard, QStringView name) {
 
 } // namespace
 
+void AppendCaseFolded(QString& text, QStringView name) {
+    // Plain ASCII folds letter by letter, as QString::toCaseFolded() folds it.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const qsizetype offset = text.size();
+        text.append(name);
+        for (auto c = text.begin() + offset; c != text.end(); ++c)
+            if (c->unicode() >= u'A' && c->unicode() <= u'Z')
+                *c = QChar(c->unicode() + (u'a' - u'A'));
+        return;
+    }
+    text.append(name.toString().toCaseFolded());
+}
+
 FilePattern::FilePattern(const QString& patterns) {
     for (const QStringView part : QStringView(patterns).split(u';')) {
         const QString wildcard = TrimSpaces(part);
@@ -56,7 +70,9 @@ FilePattern::FilePattern(const QString& patterns) {
 }
 
 bool FilePattern::matches(QStringView name) const {
-    return matchesFolded(name.toString().toCaseFolded());
+    QString folded;
+    AppendCaseFolded(folded, name);
+    return matchesFolded(folded);
 }
 
 bool FilePattern::matchesFolded(QStringView foldedName) const {
@@ -65,36 +81,52 @@ bool FilePattern::matchesFolded(QStringView foldedName) const {
     });
 }
 
-QStringList ListMatchingFiles(FileSystem& files, const QString& folder,
-                              const FilePattern& pattern) {
-    QStringList names = files.listFiles(folder);
-    struct Entry {
-        QString folded;
-        qsizetype index;
+NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern) {
+    NameList names = files.listFiles(folder);
+    // The sort keys: the matching names case-folded, one after another in one text.
+    QString folded;
+    struct Key {
+        std::uint32_t offset; // in `folded`
+        std::uint32_t length;
+        std::uint32_t index; // in `names`
     };
-    std::vector<Entry> matching;
-    matching.reserve(names.size());
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString folded = names[i].toCaseFolded();
-        if (pattern.matchesFolded(folded))
-            matching.push_back({std::move(folded), i});
+        const qsizetype offset = folded.size();
+        AppendCaseFolded(folded, names[i]);
+        const QStringView key = QStringView(folded).sliced(offset);
+        if (pattern.matchesFolded(key))
+            keys.push_back({std::uint32_t(offset), std::uint32_t(key.size()), std::uint32_t(i)});
+        else
+            folded.truncate(offset);
     }
     // Ignoring case first; names equal but for case in their exact order, so the order is total.
-    std::sort(matching.begin(), matching.end(), [&](const Entry& a, const Entry& b) {
-        const int byFolded = QStringView(a.folded).compare(QStringView(b.folded));
+    const auto keyText = [&](const Key& key) {
+        return QStringView(folded).sliced(key.offset, key.length);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        const int byFolded = keyText(a).compare(keyText(b));
         if (byFolded != 0)
             return byFolded < 0;
         return names[a.index] < names[b.index];
     });
-    QStringList result;
-    result.reserve(qsizetype(matching.size()));
-    for (const Entry& entry : matching)
-        result.append(std::move(names[entry.index]));
-    return result;
+    folded = QString();
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    keys = {};
+    names.keepInOrder(order);
+    return names;
 }
 
-bool ListedBefore(const QString& a, const QString& b) {
-    const int byFolded = QStringView(a.toCaseFolded()).compare(QStringView(b.toCaseFolded()));
+bool ListedBefore(QStringView a, QStringView b) {
+    QString foldedA;
+    QString foldedB;
+    AppendCaseFolded(foldedA, a);
+    AppendCaseFolded(foldedB, b);
+    const int byFolded = QStringView(foldedA).compare(QStringView(foldedB));
     if (byFolded != 0)
         return byFolded < 0;
     return a < b;

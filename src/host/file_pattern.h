@@ -28,9 +28,12 @@ private:
 
 /// The names of the files in `folder` that match `pattern`, in name order ignoring letter case
 /// (names equal but for case in their exact order). Errors as FileSystem::listFiles.
-QStringList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern);
+NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern);
 
 /// True when `a` comes before `b` in the order of ListMatchingFiles.
-bool ListedBefore(const QString& a, const QString& b);
+bool ListedBefore(QStringView a, QStringView b);
+
+/// Appends `name` passed through QString::toCaseFolded() to `text`.
+void AppendCaseFolded(QString& text, QStringView name);
 
 } // namespace vantro::host

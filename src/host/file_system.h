@@ -1,8 +1,9 @@
 #pragma once
 
+#include "host/name_list.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -47,7 +48,7 @@ public:
     /// Names (no folder part) of the files in `folder` that are neither folders nor hidden,
     /// in no particular order. Throws error 76 when the folder does not exist and another
     /// error (70 for permission denied) when it cannot be read.
-    virtual QStringList listFiles(const QString& folder) = 0;
+    virtual NameList listFiles(const QString& folder) = 0;
 
     /// True when `path` names an existing file or folder.
     virtual bool exists(const QString& path) = 0;

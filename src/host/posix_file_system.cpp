@@ -144,7 +144,7 @@ void PosixFileSystem::changeFolder(const QString& folder) {
     throwAccessError(folder, error);
 }
 
-QStringList PosixFileSystem::listFiles(const QString& folder) {
+NameList PosixFileSystem::listFiles(const QString& folder) {
     DIR* dir = ::opendir(nativePath(folder).constData());
     if (dir == nullptr) {
         const int error = errno;
@@ -155,7 +155,7 @@ QStringList PosixFileSystem::listFiles(const QString& folder) {
         throwAccessError(folder, error);
     }
     const FolderListing listing(dir);
-    QStringList names;
+    NameList names;
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -166,7 +166,7 @@ QStringList PosixFileSystem::listFiles(const QString& folder) {
         }
         if (entry->d_name[0] == '.' || !isListedFile(dir, entry))
             continue;
-        names.append(DecodeFileName(QByteArrayView(entry->d_name)));
+        names.appendFileName(QByteArrayView(entry->d_name));
     }
     return names;
 }
@@ -468,7 +468,7 @@ void PosixFileSystem::changeFolder(const QString& folder) {
         throwFor(folder, ErrorNumber::PathFileAccessError);
 }
 
-QStringList PosixFileSystem::listFiles(const QString& folder) {
+NameList PosixFileSystem::listFiles(const QString& folder) {
     const QDir dir(folder);
     if (!dir.exists())
         throwFor(folder, ErrorNumber::PathNotFound);

@@ -11,7 +11,7 @@ public:
     QString currentFolder() override;
     void changeDrive(const QString& path) override;
     void changeFolder(const QString& folder) override;
-    QStringList listFiles(const QString& folder) override;
+    NameList listFiles(const QString& folder) override;
     bool exists(const QString& path) override;
     qint64 folderStamp(const QString& folder) override;
     QByteArray readFile(const QString& path) override;

@@ -84,12 +84,13 @@ void SnapshotFolderIndex::refresh(const QString& folder) {
         return;
 
     m_valid = false;
-    const QStringList names = m_files.listFiles(listed);
+    const host::NameList names = m_files.listFiles(listed);
     m_names.clear();
     m_byFolded.clear();
     m_names.reserve(names.size());
     m_byFolded.reserve(names.size());
-    for (const QString& name : names) {
+    for (const QStringView view : names) {
+        const QString name = view.toString();
         m_names.insert(name);
         const QString folded = name.toCaseFolded();
         const auto existing = m_byFolded.find(folded);

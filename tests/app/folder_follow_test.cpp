@@ -46,7 +46,7 @@ protected:
     }
 
     QString roms() const { return folder(u"roms"_s); }
-    QStringList files() const { return window->flbRomFiles->items(); }
+    QStringList files() const { return window->flbRomFiles->items().toStringList(); }
     QString chosenFile() const {
         return window->flbRomFiles->itemText(window->flbRomFiles->chosenIndex());
     }

@@ -2,6 +2,8 @@
 
 #include "common/sorted_list_steps.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace vantro {
@@ -11,14 +13,16 @@ bool textBefore(const QString& a, const QString& b) {
     return a < b;
 }
 
-// Applies `steps` to `list` as a model applies them.
-QStringList Applied(QStringList list, const std::vector<ListStep>& steps) {
+// Applies `steps` to `list` as a model applies them, taking the rows put in from `to`.
+QStringList Applied(QStringList list, const std::vector<ListStep>& steps, const QStringList& to) {
     for (const ListStep& step : steps) {
         EXPECT_GE(step.row, 0);
         EXPECT_LE(step.row + step.removeCount, list.size());
+        EXPECT_GE(step.firstInserted, 0);
+        EXPECT_LE(step.firstInserted + step.insertedCount, to.size());
         list.remove(step.row, step.removeCount);
-        for (qsizetype k = 0; k < step.inserted.size(); ++k)
-            list.insert(step.row + k, step.inserted[k]);
+        for (qsizetype k = 0; k < step.insertedCount; ++k)
+            list.insert(step.row + k, to[step.firstInserted + k]);
     }
     return list;
 }
@@ -42,7 +46,7 @@ TEST_P(SortedListStepsTest, TurnsTheFirstListIntoTheSecondInFewSteps) {
     const QStringList from = Split(GetParam().from);
     const QStringList to = Split(GetParam().to);
     const std::vector<ListStep> steps = SortedListSteps(from, to, textBefore);
-    EXPECT_EQ(Applied(from, steps), to);
+    EXPECT_EQ(Applied(from, steps, to), to);
     EXPECT_EQ(steps.size(), GetParam().steps);
     for (std::size_t k = 1; k < steps.size(); ++k)
         EXPECT_GT(steps[k].row, steps[k - 1].row) << "steps come in row order";
@@ -68,7 +72,7 @@ TEST(SortedListSteps, AsksForTheOrderOnlyWhereTheListsDiffer) {
         ++asked;
         return a < b;
     });
-    EXPECT_EQ(Applied(from, steps), to);
+    EXPECT_EQ(Applied(from, steps, to), to);
     EXPECT_LE(asked, 2);
 }
 

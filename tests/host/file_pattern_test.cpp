@@ -63,7 +63,7 @@ public:
     QStringList names;
     QString folderAsked;
 
-    QStringList listFiles(const QString& folder) override {
+    NameList listFiles(const QString& folder) override {
         folderAsked = folder;
         if (folder == u"/missing"_s)
             throw RuntimeError::withNumber(ErrorNumber::PathNotFound, folder);

@@ -55,7 +55,7 @@ TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
     ASSERT_EQ(::symlink("folder.nes", root + "/folder-link"), 0);
     ASSERT_EQ(::symlink("missing.nes", root + "/dangling.nes"), 0);
 
-    QStringList names = files.listFiles(DecodeFileName(root));
+    QStringList names = files.listFiles(DecodeFileName(root)).toStringList();
     names.sort();
     QStringList expected = {u"A.nes"_s, u"b.nes"_s, u"link.nes"_s, u"new\nline.nes"_s,
                             DecodeFileName(odd)};

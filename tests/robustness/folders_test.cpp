@@ -95,7 +95,7 @@ TEST_F(BigFolder, TheFileViewListsAndCountsThemAll) {
     run.start(start);
     EXPECT_EQ(run.window->panel(QStringLiteral("pRomCount"))->text(),
               QStringLiteral("File Count: 100000"));
-    const QStringList items = run.window->flbRomFiles->items();
+    const QStringList items = run.window->flbRomFiles->items().toStringList();
     ASSERT_EQ(items.size(), RomCount);
     EXPECT_EQ(items.first(), romName(0));
     EXPECT_EQ(items.last(), romName(RomCount - 1));
@@ -147,7 +147,7 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
     {
         ProgramRun run(storeFile);
         run.start(start);
-        const QStringList names = run.window->flbRomFiles->items();
+        const QStringList names = run.window->flbRomFiles->items().toStringList();
         ASSERT_EQ(names.size(), std::size(rows));
         for (const auto& row : rows) {
             SCOPED_TRACE(row.title.toStdString());
@@ -325,7 +325,7 @@ TEST_F(Folders, StartedFromAFolderThatWasRemovedItStartsInTheHomeFolderElseTheRo
                 problems << QStringLiteral("start folder ") + run.state.startFolder;
             if (QDir::currentPath() != QDir::cleanPath(row.startFolder))
                 problems << QStringLiteral("current folder ") + QDir::currentPath();
-            const QStringList listed = run.window->flbRomFiles->items();
+            const QStringList listed = run.window->flbRomFiles->items().toStringList();
             if (listed != QStringList{QStringLiteral("Game.nes")})
                 problems << QStringLiteral("listed: ") + listed.join(u',');
             if (!run.dialogs.calls.empty())

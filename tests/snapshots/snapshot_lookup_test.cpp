@@ -85,7 +85,7 @@ public:
     QString currentFolder() override { return u"/"_s; }
     void changeDrive(const QString&) override {}
     void changeFolder(const QString&) override {}
-    QStringList listFiles(const QString& folder) override {
+    host::NameList listFiles(const QString& folder) override {
         ++listings[folder];
         if (!folders.contains(folder))
             throw RuntimeError::withNumber(ErrorNumber::PathNotFound);

@@ -38,7 +38,7 @@ std::optional<host::FileFacts> CountingFileSystem::fileFacts(const QString& path
     return real.fileFacts(path);
 }
 
-QStringList CountingFileSystem::listFiles(const QString& folder) {
+host::NameList CountingFileSystem::listFiles(const QString& folder) {
     {
         const std::lock_guard lock(m_listedMutex);
         m_listed.append(QDir::cleanPath(folder));

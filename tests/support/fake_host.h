@@ -115,7 +115,7 @@ public:
     QString currentFolder() override { return real.currentFolder(); }
     void changeDrive(const QString& path) override { real.changeDrive(path); }
     void changeFolder(const QString& folder) override { real.changeFolder(folder); }
-    QStringList listFiles(const QString& folder) override;
+    host::NameList listFiles(const QString& folder) override;
     bool exists(const QString& path) override { return real.exists(path); }
     qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
     QByteArray readFile(const QString& path) override { return real.readFile(path); }

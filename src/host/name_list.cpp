@@ -1,0 +1,122 @@
+#include "host/name_list.h"
+
+#include "host/file_names.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace vantro::host {
+
+NameList::NameList(const QStringList& names) {
+    qsizetype characters = 0;
+    for (const QString& name : names)
+        characters += name.size();
+    reserve(names.size(), characters);
+    for (const QString& name : names)
+        append(name);
+}
+
+NameList::NameList(std::initializer_list<QStringView> names) {
+    for (const QStringView name : names)
+        append(name);
+}
+
+qsizetype NameList::indexOf(QStringView name) const {
+    for (qsizetype i = 0; i < size(); ++i)
+        if (at(i) == name)
+            return i;
+    return -1;
+}
+
+void NameList::append(QStringView name) {
+    const qsizetype offset = m_text.size();
+    if (offset + name.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+        throw std::length_error("too many names in one list");
+    m_text.append(name);
+    m_spans.push_back({std::uint32_t(offset), std::uint32_t(name.size())});
+    m_usedText += name.size();
+}
+
+void NameList::appendFileName(QByteArrayView bytes) {
+    const qsizetype offset = m_text.size();
+    AppendDecodedFileName(m_text, bytes);
+    const qsizetype length = m_text.size() - offset;
+    if (m_text.size() > qsizetype(std::numeric_limits<std::uint32_t>::max())) {
+        m_text.truncate(offset);
+        throw std::length_error("too many names in one list");
+    }
+    m_spans.push_back({std::uint32_t(offset), std::uint32_t(length)});
+    m_usedText += length;
+}
+
+void NameList::reserve(qsizetype count, qsizetype characters) {
+    m_spans.reserve(std::size_t(count));
+    m_text.reserve(characters);
+}
+
+void NameList::remove(qsizetype index, qsizetype count) {
+    const auto first = m_spans.begin() + index;
+    for (auto span = first; span != first + count; ++span)
+        m_usedText -= span->length;
+    m_spans.erase(first, first + count);
+    dropUnusedText();
+}
+
+void NameList::insert(qsizetype index, const NameList& from, qsizetype first, qsizetype count) {
+    std::vector<Span> added;
+    added.reserve(std::size_t(count));
+    for (qsizetype i = first; i < first + count; ++i) {
+        append(from.at(i)); // its text goes at the end; its place is moved to `index` below
+        added.push_back(m_spans.back());
+        m_spans.pop_back();
+    }
+    m_spans.insert(m_spans.begin() + index, added.begin(), added.end());
+}
+
+void NameList::keepInOrder(const std::vector<qsizetype>& indexes) {
+    std::vector<Span> kept;
+    kept.reserve(indexes.size());
+    qsizetype used = 0;
+    for (const qsizetype index : indexes) {
+        kept.push_back(m_spans[std::size_t(index)]);
+        used += kept.back().length;
+    }
+    m_spans = std::move(kept);
+    m_usedText = used;
+    dropUnusedText();
+}
+
+void NameList::dropUnusedText() {
+    // Rewritten only when at least half the text is unused, so each rewrite is paid for by as
+    // many code units taken out as it copies.
+    if (m_text.size() < 4096 || m_usedText * 2 > m_text.size())
+        return;
+    QString text;
+    text.reserve(m_usedText);
+    for (Span& span : m_spans) {
+        const QStringView name = QStringView(m_text).sliced(span.offset, span.length);
+        span.offset = std::uint32_t(text.size());
+        text.append(name);
+    }
+    m_text = std::move(text);
+}
+
+QStringList NameList::toStringList() const {
+    QStringList names;
+    names.reserve(size());
+    for (const QStringView name : *this)
+        names.append(name.toString());
+    return names;
+}
+
+bool operator==(const NameList& a, const NameList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i) != b.at(i))
+            return false;
+    return true;
+}
+
+} // namespace vantro::host

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace vantro::host {
+
+/// A list of names kept in one block of text: a folder of 100,000 files costs one allocation
+/// for the text and one for the places, not one string object per name. Copies share the text.
+class NameList {
+public:
+    NameList() = default;
+    /// The names of `names`, in their order.
+    NameList(const QStringList& names); // NOLINT(google-explicit-constructor): a list converts
+    NameList(std::initializer_list<QStringView> names);
+
+    qsizetype size() const { return qsizetype(m_spans.size()); }
+    bool isEmpty() const { return m_spans.empty(); }
+    QStringView at(qsizetype index) const {
+        const Span span = m_spans[std::size_t(index)];
+        return QStringView(m_text).sliced(span.offset, span.length);
+    }
+    QStringView operator[](qsizetype index) const { return at(index); }
+    /// The index of the first name equal to `name`, or -1.
+    qsizetype indexOf(QStringView name) const;
+    bool contains(QStringView name) const { return indexOf(name) >= 0; }
+
+    void append(QStringView name);
+    /// Appends the name whose bytes the system gave (see DecodeFileName).
+    void appendFileName(QByteArrayView bytes);
+    /// Room for `count` names of `characters` code units in all.
+    void reserve(qsizetype count, qsizetype characters);
+    /// Takes out `count` names at `index`.
+    void remove(qsizetype index, qsizetype count);
+    /// Puts in, at `index`, the `count` names of `from` from its index `first` on.
+    void insert(qsizetype index, const NameList& from, qsizetype first, qsizetype count);
+    /// Keeps only the names at `indexes`, in that order (each index at most once).
+    void keepInOrder(const std::vector<qsizetype>& indexes);
+
+    QStringList toStringList() const;
+    friend bool operator==(const NameList& a, const NameList& b);
+
+    /// Iterates over the names as views.
+    class const_iterator {
+    public:
+        using value_type = QStringView;
+        using difference_type = qsizetype;
+        const_iterator(const NameList* list, qsizetype index) : m_list(list), m_index(index) {}
+        QStringView operator*() const { return m_list->at(m_index); }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const NameList* m_list;
+        qsizetype m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    /// Rewrites the text with only the listed names once the names taken out leave too much.
+    void dropUnusedText();
+    QString m_text; // the names one after another; names taken out leave their text behind
+    std::vector<Span> m_spans;
+    qsizetype m_usedText = 0; // code units of m_text that listed names use
+};
+
+} // namespace vantro::host
