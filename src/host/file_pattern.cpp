@@ -2,8 +2,11 @@
 
 #include "common/text.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace vantro::host {
 
@@ -46,16 +49,64 @@ bool wildcardMatches(QStringView wildcard, QStringView name) {
     return w == wildcard.size();
 }
 
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t foldAscii(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
+// Compares two texts code unit by code unit, then by length.
+int compareUnits(QStringView a, QStringView b) {
+    const int byUnits = QStringView(a).compare(b);
+    return byUnits < 0 ? -1 : byUnits > 0 ? 1 : 0;
+}
+
+// Compares `a` and `b` as their case-folded forms compare (code unit by code unit, then by
+// length), without folding them where it can: ASCII folds letter by letter. As soon as either
+// holds anything else it asks `compareFoldedTexts(a, b)`: QString::toCaseFolded() does not fold
+// every character on its own (a lone surrogate at the end becomes U+FFFD), so such names are
+// compared folded whole. Four code units at a time while they agree.
+template <typename CompareFoldedTexts>
+int compareFolded(QStringView a, QStringView b, CompareFoldedTexts compareFoldedTexts) {
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= common; i += 4) {
+        std::uint64_t wa = 0;
+        std::uint64_t wb = 0;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (((wa | wb) & 0xFF80'FF80'FF80'FF80) != 0)
+            return compareFoldedTexts(a, b);
+        if (wa != wb)
+            break;
+    }
+    for (; i < common; ++i) {
+        if (pa[i] >= 0x80 || pb[i] >= 0x80)
+            return compareFoldedTexts(a, b);
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t ua = foldAscii(pa[i]);
+        const char16_t ub = foldAscii(pb[i]);
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+    }
+    // The shorter is the start of the other, folded: no character folds to nothing.
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 } // namespace
 
 void AppendCaseFolded(QString& text, QStringView name) {
     // Plain ASCII folds letter by letter, as QString::toCaseFolded() folds it.
-    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (isAscii(name)) {
         const qsizetype offset = text.size();
         text.append(name);
         for (auto c = text.begin() + offset; c != text.end(); ++c)
-            if (c->unicode() >= u'A' && c->unicode() <= u'Z')
-                *c = QChar(c->unicode() + (u'a' - u'A'));
+            *c = QChar(foldAscii(c->unicode()));
         return;
     }
     text.append(name.toString().toCaseFolded());
@@ -83,50 +134,46 @@ bool FilePattern::matchesFolded(QStringView foldedName) const {
 
 NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern) {
     NameList names = files.listFiles(folder);
-    // The sort keys: the matching names case-folded, one after another in one text.
-    QString folded;
-    struct Key {
-        std::uint32_t offset; // in `folded`
-        std::uint32_t length;
-        std::uint32_t index; // in `names`
+    QString scratch; // a folded name, its room kept from one name to the next
+    names.keepIf([&](QStringView name) {
+        scratch.clear();
+        AppendCaseFolded(scratch, name);
+        return pattern.matchesFolded(scratch);
+    });
+    // Names that are not plain ASCII are folded once, here, and found by where their text is
+    // (it does not move while the names are sorted). Most folders have none.
+    QHash<const QChar*, QString> foldedOthers;
+    for (const QStringView name : names)
+        if (!isAscii(name))
+            foldedOthers.insert(name.data(), name.toString().toCaseFolded());
+    QString scratchB;
+    const auto foldedOf = [&](QStringView name, QString& room) -> QStringView {
+        if (name.isEmpty())
+            return name; // no text of its own to be found by
+        const auto found = foldedOthers.constFind(name.data());
+        if (found != foldedOthers.cend())
+            return *found;
+        room.clear();
+        AppendCaseFolded(room, name);
+        return room;
     };
-    std::vector<Key> keys;
-    keys.reserve(std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const qsizetype offset = folded.size();
-        AppendCaseFolded(folded, names[i]);
-        const QStringView key = QStringView(folded).sliced(offset);
-        if (pattern.matchesFolded(key))
-            keys.push_back({std::uint32_t(offset), std::uint32_t(key.size()), std::uint32_t(i)});
-        else
-            folded.truncate(offset);
-    }
+    const auto compareFoldedTexts = [&](QStringView a, QStringView b) {
+        return compareUnits(foldedOf(a, scratch), foldedOf(b, scratchB));
+    };
     // Ignoring case first; names equal but for case in their exact order, so the order is total.
-    const auto keyText = [&](const Key& key) {
-        return QStringView(folded).sliced(key.offset, key.length);
-    };
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        const int byFolded = keyText(a).compare(keyText(b));
+    names.sort([&](QStringView a, QStringView b) {
+        const int byFolded = compareFolded(a, b, compareFoldedTexts);
         if (byFolded != 0)
             return byFolded < 0;
-        return names[a.index] < names[b.index];
+        return a < b;
     });
-    folded = QString();
-    std::vector<qsizetype> order;
-    order.reserve(keys.size());
-    for (const Key& key : keys)
-        order.push_back(key.index);
-    keys = {};
-    names.keepInOrder(order);
     return names;
 }
 
 bool ListedBefore(QStringView a, QStringView b) {
-    QString foldedA;
-    QString foldedB;
-    AppendCaseFolded(foldedA, a);
-    AppendCaseFolded(foldedB, b);
-    const int byFolded = QStringView(foldedA).compare(QStringView(foldedB));
+    const int byFolded = compareFolded(a, b, [](QStringView x, QStringView y) {
+        return compareUnits(x.toString().toCaseFolded(), y.toString().toCaseFolded());
+    });
     if (byFolded != 0)
         return byFolded < 0;
     return a < b;

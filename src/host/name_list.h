@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,14 +21,13 @@ public:
 
     qsizetype size() const { return qsizetype(m_spans.size()); }
     bool isEmpty() const { return m_spans.empty(); }
-    QStringView at(qsizetype index) const {
-        const Span span = m_spans[std::size_t(index)];
-        return QStringView(m_text).sliced(span.offset, span.length);
-    }
+    QStringView at(qsizetype index) const { return view(m_spans[std::size_t(index)]); }
     QStringView operator[](qsizetype index) const { return at(index); }
     /// The index of the first name equal to `name`, or -1.
     qsizetype indexOf(QStringView name) const;
     bool contains(QStringView name) const { return indexOf(name) >= 0; }
+    /// The code units the text holds, names taken out included.
+    qsizetype textSize() const { return m_text.size(); }
 
     void append(QStringView name);
     /// Appends the name whose bytes the system gave (see DecodeFileName).
@@ -40,6 +40,21 @@ public:
     void insert(qsizetype index, const NameList& from, qsizetype first, qsizetype count);
     /// Keeps only the names at `indexes`, in that order (each index at most once).
     void keepInOrder(const std::vector<qsizetype>& indexes);
+    /// Keeps only the names for which `keep(QStringView name)` is true, in their order.
+    template <typename Keep> void keepIf(Keep keep) {
+        std::erase_if(m_spans, [&](const Span& span) {
+            if (keep(view(span)))
+                return false;
+            m_usedText -= span.length;
+            return true;
+        });
+        dropUnusedText();
+    }
+    /// Sorts the names by `less(QStringView a, QStringView b)`, a strict weak order.
+    template <typename Less> void sort(Less less) {
+        std::sort(m_spans.begin(), m_spans.end(),
+                  [&](const Span& a, const Span& b) { return less(view(a), view(b)); });
+    }
 
     QStringList toStringList() const;
     friend bool operator==(const NameList& a, const NameList& b);
@@ -69,6 +84,9 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
+    QStringView view(Span span) const {
+        return QStringView(m_text).sliced(span.offset, span.length);
+    }
     /// Rewrites the text with only the listed names once the names taken out leave too much.
     void dropUnusedText();
     QString m_text; // the names one after another; names taken out leave their text behind

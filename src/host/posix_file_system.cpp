@@ -22,6 +22,9 @@ namespace vantro::host {
 
 namespace {
 
+// The most text a listing makes room for before it knows how much it needs, in code units.
+constexpr off_t MaxReservedNameText = off_t(16) << 20;
+
 // The path's bytes as a C string.
 QByteArray nativePath(const QString& path) {
     return EncodeFileName(path);
@@ -156,6 +159,14 @@ NameList PosixFileSystem::listFiles(const QString& folder) {
     }
     const FolderListing listing(dir);
     NameList names;
+    // The folder's size in bytes is about what its entries take on most file systems: room for
+    // that much text, and for a name per 16 bytes, spares copying them as they grow. Room that
+    // is not used costs no memory, only addresses.
+    struct stat info {};
+    if (::fstat(::dirfd(dir), &info) == 0 && info.st_size > 0) {
+        const auto size = qsizetype(std::min<off_t>(info.st_size, MaxReservedNameText));
+        names.reserve(size / 16, size);
+    }
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(dir);

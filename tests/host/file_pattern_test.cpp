@@ -1,8 +1,12 @@
+#include "host/file_names.h"
 #include "host/file_pattern.h"
 
 #include "common/runtime_error.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 #include <algorithm>
 
@@ -98,6 +102,49 @@ TEST(ListMatchingFiles, SortsIgnoringCaseThenByExactName) {
         for (qsizetype j = 0; j < expected.size(); ++j)
             EXPECT_EQ(ListedBefore(expected[i], expected[j]), i < j)
                 << expected[i].toStdString() << " " << expected[j].toStdString();
+}
+
+TEST(ListMatchingFiles, OrdersMixedScriptsAsTheirCaseFoldedFormsCompare) {
+    // Random names over letters whose folding is easy to get wrong: ASCII of both cases, letters
+    // that fold outside ASCII or to ASCII (Kelvin sign), final sigma, a letter beyond the BMP and
+    // stray bytes. Equal stretches, shared starts and one name the start of another all occur.
+    const QString alphabet = u"aAbB_ zZ0~\u00C9\u00E9\u00DF\u03A3\u03C3\u03C2\u212Ak"_s +
+                             u"\U00010400\U00010428"_s + DecodeFileName("\xff\xfe");
+    std::mt19937 random(11);
+    const auto randomUnit = [&] {
+        qsizetype at = random() % alphabet.size();
+        if (alphabet[at].isLowSurrogate())
+            --at; // whole pairs only
+        return alphabet.mid(at, alphabet[at].isHighSurrogate() ? 2 : 1);
+    };
+    for (int round = 0; round < 20; ++round) {
+        ListedFiles files;
+        const QString start = round % 2 ? u"Quest 00"_s : QString();
+        for (int i = 0; i < 300; ++i) {
+            QString name = start;
+            const int length = int(random() % 6);
+            for (int k = 0; k < length; ++k)
+                name += randomUnit();
+            if (!files.names.contains(name))
+                files.names << name;
+        }
+        QStringList expected = files.names;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const int byFolded = QStringView(a.toCaseFolded()).compare(b.toCaseFolded());
+            return byFolded != 0 ? byFolded < 0 : a < b;
+        });
+        const QStringList listed =
+            ListMatchingFiles(files, u"/roms"_s, FilePattern(u"*"_s)).toStringList();
+        ASSERT_EQ(listed.size(), expected.size());
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            ASSERT_EQ(listed[i], expected[i])
+                << "round " << round << ", row " << i << ": " << listed[i].toStdString()
+                << " listed where " << expected[i].toStdString() << " belongs";
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            ASSERT_TRUE(ListedBefore(expected[i - 1], expected[i])) << i;
+            ASSERT_FALSE(ListedBefore(expected[i], expected[i - 1])) << i;
+        }
+    }
 }
 
 TEST(ListMatchingFiles, PassesListingErrorsOn) {
