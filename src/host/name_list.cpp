@@ -74,19 +74,6 @@ void NameList::insert(qsizetype index, const NameList& from, qsizetype first, qs
     m_spans.insert(m_spans.begin() + index, added.begin(), added.end());
 }
 
-void NameList::keepInOrder(const std::vector<qsizetype>& indexes) {
-    std::vector<Span> kept;
-    kept.reserve(indexes.size());
-    qsizetype used = 0;
-    for (const qsizetype index : indexes) {
-        kept.push_back(m_spans[std::size_t(index)]);
-        used += kept.back().length;
-    }
-    m_spans = std::move(kept);
-    m_usedText = used;
-    dropUnusedText();
-}
-
 void NameList::dropUnusedText() {
     // Rewritten only when at least half the text is unused, so each rewrite is paid for by as
     // many code units taken out as it copies.

@@ -38,8 +38,6 @@ public:
     void remove(qsizetype index, qsizetype count);
     /// Puts in, at `index`, the `count` names of `from` from its index `first` on.
     void insert(qsizetype index, const NameList& from, qsizetype first, qsizetype count);
-    /// Keeps only the names at `indexes`, in that order (each index at most once).
-    void keepInOrder(const std::vector<qsizetype>& indexes);
     /// Keeps only the names for which `keep(QStringView name)` is true, in their order.
     template <typename Keep> void keepIf(Keep keep) {
         std::erase_if(m_spans, [&](const Span& span) {

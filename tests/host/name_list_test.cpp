@@ -20,7 +20,7 @@ QStringList Names(int count) {
     return names;
 }
 
-TEST(NameList, KeepsNamesThroughTakingOutPuttingInAndReordering) {
+TEST(NameList, KeepsNamesThroughTakingOutPuttingInFilteringAndSorting) {
     // Each edit is done on a QStringList as well; the two must agree after every step, also
     // once the text left by names taken out is dropped.
     QStringList expected = Names(600);
@@ -47,13 +47,14 @@ TEST(NameList, KeepsNamesThroughTakingOutPuttingInAndReordering) {
             break;
         }
         default: {
-            std::vector<qsizetype> order;
-            for (qsizetype i = expected.size() - 1; i >= 0; i -= 2)
-                order.push_back(i); // every other name, backwards
-            list.keepInOrder(order);
+            // Every other name kept, then all sorted backwards.
+            bool keep = false;
+            list.keepIf([&](QStringView) { return keep = !keep; });
+            list.sort([](QStringView a, QStringView b) { return b < a; });
             QStringList kept;
-            for (const qsizetype i : order)
+            for (qsizetype i = 0; i < expected.size(); i += 2)
                 kept << expected[i];
+            std::sort(kept.begin(), kept.end(), std::greater<>());
             expected = kept;
             break;
         }
