@@ -1,33 +1,17 @@
 #include "app/app_icon.h"
 
-#include <QSize>
-#include <QString>
-
-#include <array>
-
-// The resources live in a static library, whose unreferenced initialiser the linker would drop:
-// register them by hand once. Q_INIT_RESOURCE must be used outside any namespace.
-static void initIconResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(vantro);
-        Q_INIT_RESOURCE(vantro_icons);
-        return true;
-    }();
-    (void)done;
-}
+#include <QImage>
+#include <QPixmap>
 
 namespace vantro {
 
-const std::array<int, 7> AppIconSizes = {16, 22, 24, 32, 48, 64, 128};
-
 QIcon AppIcon() {
-    initIconResources();
-    // Pictures drawn from the SVG at build time, one per size a desktop asks for: the icon is
-    // there from the first frame without loading the SVG icon engine at start. Each file is
-    // given with its size, so none is read before a picture of that size is wanted.
     QIcon icon;
-    for (const int size : AppIconSizes) {
-        icon.addFile(QStringLiteral(":/vantro/icons/vantro-%1.png").arg(size), QSize(size, size));
+    for (const AppIconPicture& picture : AppIconPictures) {
+        // The image only looks at the pixels; the pixmap takes its own copy.
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.size,
+                           picture.size, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

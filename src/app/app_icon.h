@@ -2,16 +2,24 @@
 
 #include <QIcon>
 
-#include <array>
+#include <cstdint>
+#include <span>
 
 namespace vantro {
 
-/// The sizes, in pixels, at which the program's icon is drawn at build time (those of src/app/
-/// dialogs.cmake); Qt hands every one of them to the window system for each window.
-extern const std::array<int, 7> AppIconSizes;
+/// One picture of the program's icon: `size` × `size` premultiplied ARGB32 pixels, row by row.
+struct AppIconPicture {
+    int size;
+    const std::uint32_t* pixels;
+};
 
-/// The program's icon: pictures of the drawing at each of AppIconSizes, made from the SVG at build
-/// time, so no SVG is drawn at start. Used for the windows, the about box and the desktop entry.
+/// The icon drawn from its SVG at build time, at each size a desktop asks for (the sizes are
+/// set in src/app/dialogs.cmake). Qt hands every one of them to the window system for each
+/// window.
+extern const std::span<const AppIconPicture> AppIconPictures;
+
+/// The program's icon, made of AppIconPictures: nothing is drawn or decoded at start. Used for
+/// the windows and the about box.
 QIcon AppIcon();
 
 } // namespace vantro

@@ -627,13 +627,7 @@ TEST(AboutBox, ShowsTitleVersionDescriptionAndContactLines) {
 }
 
 TEST(AboutBox, ShowsTheProgramIcon) {
-    const QIcon icon = AppIcon(); // also makes the resources available
-    ASSERT_FALSE(icon.isNull());
-    for (const char* file : {":/vantro/vantro.svg", ":/vantro/vantro-256.png"})
-        EXPECT_TRUE(QFile::exists(QString::fromLatin1(file))) << file;
-    // The picture alone is enough where SVG cannot be drawn.
-    EXPECT_FALSE(QIcon(QStringLiteral(":/vantro/vantro-256.png")).pixmap(32).isNull());
-
+    ASSERT_FALSE(AppIcon().isNull());
     const frmAbout d;
     const QPixmap shown = child<QLabel>(d, "imgAppIcon")->pixmap();
     ASSERT_FALSE(shown.isNull());
@@ -641,19 +635,18 @@ TEST(AboutBox, ShowsTheProgramIcon) {
 }
 
 // The icon comes as pictures drawn at build time, one per size a desktop asks for, each of its
-// own size and showing the drawing (opaque in the middle, clear in the corners), so that no SVG
-// is drawn at start.
+// own size and showing the drawing (opaque in the middle, clear in the corners), so that nothing
+// is drawn or decoded at start.
 TEST(AboutBox, ProgramIconHasAPictureDrawnForEachDesktopSize) {
     const QIcon icon = AppIcon();
-    QList<QSize> wanted;
-    for (const int size : AppIconSizes)
-        wanted.append(QSize(size, size));
+    const QList<QSize> wanted = {{16, 16}, {22, 22}, {24, 24},  {32, 32},
+                                 {48, 48}, {64, 64}, {128, 128}};
     EXPECT_EQ(icon.availableSizes(), wanted);
-    for (const int size : AppIconSizes) {
-        const QString file = QStringLiteral(":/vantro/icons/vantro-%1.png").arg(size);
-        const QImage image(file);
-        ASSERT_FALSE(image.isNull()) << file.toStdString();
-        EXPECT_EQ(image.size(), QSize(size, size)) << size;
+    ASSERT_EQ(AppIconPictures.size(), std::size_t(wanted.size()));
+    for (const AppIconPicture& picture : AppIconPictures) {
+        const int size = picture.size;
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), size, size,
+                           QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
         EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
         // The icon hands out that picture as it is, not another one scaled.
