@@ -4,8 +4,10 @@
 #include "host/app_identity.h"
 #include "host/file_names.h"
 
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace vantro {
@@ -79,12 +81,18 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     if (last <= 0)
         return;
 
-    // Lower-cased copies, made once and renewed whenever a title gains a number, keep the
-    // pairwise comparison cheap enough for a full table.
+    // Lower-cased copies, made once and renewed whenever a title gains a number.
     std::vector<QString> lower;
     lower.reserve(static_cast<std::size_t>(last) + 1);
     for (int i = 0; i <= last; ++i)
         lower.push_back(lowerCased(captions[i].Caption));
+
+    // The entries that hold each lower-cased title now, in table order: a pass visits only the
+    // later entries with its title instead of comparing it with every later entry.
+    QHash<QString, std::vector<int>> holders;
+    holders.reserve(last + 1);
+    for (int i = 0; i <= last; ++i)
+        holders[lower[i]].push_back(i);
 
     // Titles of the entries up to the one being compared are final: a later pass never changes
     // them. A number that would repeat one of them is skipped, as nothing after would part the
@@ -95,10 +103,12 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     for (int i = 0; i < last; ++i) {
         const QString key = lower[i];
         settled.insert(key);
+        std::vector<int>& same = holders[key];
+        const auto later = std::upper_bound(same.begin(), same.end(), i);
+        const std::vector<int> renamed(later, same.end());
+        same.erase(later, same.end());
         int counter = 2;
-        for (int j = i + 1; j <= last; ++j) {
-            if (lower[j] != key)
-                continue;
+        for (const int j : renamed) {
             QString numbered;
             do {
                 numbered = captions[j].Caption + QStringLiteral(" (") + QString::number(counter) +
@@ -107,6 +117,8 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
                 ++counter;
             } while (settled.contains(lower[j]));
             captions[j].Caption = numbered;
+            std::vector<int>& now = holders[lower[j]];
+            now.insert(std::lower_bound(now.begin(), now.end(), j), j);
         }
     }
 }

@@ -7,11 +7,13 @@
 #include "host/qt_settings_store.h"
 #include "support/fake_host.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace vantro {
 using namespace Qt::StringLiterals;
@@ -174,6 +176,43 @@ TEST(CaptionNumbering, MakesTitlesEqualIgnoringCaseDistinct) {
         CustomCaptions_TagDuplicates(*table);
         EXPECT_EQ(Titles(*table, int(c.titles.size())), c.expected);
         EXPECT_TRUE(FreeFrom(*table, int(c.titles.size())));
+    }
+}
+
+// The numbering as its rule reads, comparing every entry with every later one.
+QStringList NumberedPairwise(QStringList titles) {
+    QSet<QString> settled;
+    for (qsizetype i = 0; i + 1 < titles.size(); ++i) {
+        const QString key = titles[i].toLower();
+        settled.insert(key);
+        int counter = 2;
+        for (qsizetype j = i + 1; j < titles.size(); ++j) {
+            if (titles[j].toLower() != key)
+                continue;
+            QString numbered;
+            do {
+                numbered = titles[j] + u" ("_s + QString::number(counter++) + u")"_s;
+            } while (settled.contains(numbered.toLower()));
+            titles[j] = numbered;
+        }
+    }
+    return titles;
+}
+
+TEST(CaptionNumbering, NumbersAsComparingEveryPairWould) {
+    // Few words, numbered ones among them, and full tables too, so that numbers meet taken and
+    // later titles in every order.
+    const QStringList words{u"Zelda"_s,         u"ZELDA"_s,     u"zelda (2)"_s, u"Zelda (3)"_s,
+                            u"Zelda (2) (2)"_s, u"zelda (4)"_s, u"Mario"_s,     u"mario (2)"_s};
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        const int count = round % 10 == 0 ? CaptionTableSize : 2 + int(random() % 40);
+        QStringList titles;
+        for (int i = 0; i < count; ++i)
+            titles << words[qsizetype(random() % std::uint32_t(words.size()))];
+        auto table = TableWithTitles(titles);
+        CustomCaptions_TagDuplicates(*table);
+        ASSERT_EQ(Titles(*table, count), NumberedPairwise(titles)) << "round " << round;
     }
 }
 
