@@ -1,5 +1,7 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
 #include "app/app_icon.h"
+#include "app/command_line.h"
+#include "app/image_reader_warm_up.h"
 #include "app/main_window.h"
 #include "app/qt_dialogs.h"
 #include "app/session_end.h"
@@ -12,11 +14,19 @@
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char** argv) {
     // First of all: from here on the end of the desktop session (SIGTERM, SIGHUP, SIGINT) no
     // longer kills the program but asks it to close as its close box does.
     vantro::host::SessionEndSignals::install();
+    // --help, --version and a command line that cannot be read are answered before anything of
+    // the toolkit's windowing starts, so they need no display. The toolkit's own options stay in
+    // argv for the application object.
+    if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    vantro::WarmUpImageReaders(); // beside the window's creation, not in its way
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));
