@@ -1,10 +1,10 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
 #include "app/app_icon.h"
 #include "app/command_line.h"
-#include "app/image_reader_warm_up.h"
 #include "app/main_window.h"
 #include "app/qt_dialogs.h"
 #include "app/session_end.h"
+#include "app/start_up_warm_up.h"
 #include "app/startup.h"
 #include "host/app_identity.h"
 #include "host/native_processes.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);
-    vantro::WarmUpImageReaders(); // beside the window's creation, not in its way
+    vantro::WarmUpToolkit(); // beside the window's creation, not in its way
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));

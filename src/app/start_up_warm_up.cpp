@@ -1,16 +1,21 @@
-#include "app/image_reader_warm_up.h"
+#include "app/start_up_warm_up.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QThreadPool>
 
 namespace vantro {
 
-void WarmUpImageReaders() {
+void WarmUpToolkit() {
     QThreadPool::globalInstance()->start([] {
+        // The first widget that measures its text needs the font first, the menu bar's icon
+        // comes a little later: in that order.
+        (void)QFontMetrics(QGuiApplication::font()).height();
         // Bytes no format claims: asking whether they can be read asks every plugin, which
-        // loads them all. Plugin loading is thread-safe; the loaded plugins serve every thread.
+        // loads them all.
         QByteArray bytes("?");
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
