@@ -11,16 +11,15 @@ namespace vantro {
 
 void WarmUpToolkit() {
     QThreadPool::globalInstance()->start([] {
-        // The first widget that measures its text needs the font first, the menu bar's icon
-        // comes a little later: in that order.
-        (void)QFontMetrics(QGuiApplication::font()).height();
         // Bytes no format claims: asking whether they can be read asks every plugin, which
-        // loads them all.
+        // loads them all. The menu bar's icon needs them first, the first text measured a
+        // little later needs the font.
         QByteArray bytes("?");
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         (void)reader.canRead();
+        (void)QFontMetrics(QGuiApplication::font()).height();
     });
 }
 
