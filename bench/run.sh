@@ -181,31 +181,43 @@ table="$work/table.md"
     reference_name() {
         if [ "$1" = minimal ]; then echo "minimal program"; else echo "Vantro, empty ROM folder"; fi
     }
-    for entry in "${comparisons[@]}"; do
-        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
-        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
-        vt=$(median_of "$v" 1) mt=$(median_of "$m" 1)
-        echo "| Start-up to window mapped and painted, $what | $vt ms | $mt ms ($(reference_name "$program_b")) | $(ratio "$vt" "$mt") | ≤ ${time_target}× | $(verdict "$(awk -v a="$vt" -v b="$mt" -v t="$time_target" 'BEGIN { print (a <= t * b) }')") |"
-    done
-    for entry in "${comparisons[@]}"; do
-        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
-        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
-        vt=$(median_of "$v" 2) mt=$(median_of "$m" 2)
-        echo "| Start-up to window mapped, $what | $vt ms | $mt ms ($(reference_name "$program_b")) | $(ratio "$vt" "$mt") | for reference | |"
-    done
-    for entry in "${comparisons[@]}"; do
-        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
-        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
-        vm=$(awk -v k="$(median_of "$v" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
-        mm=$(awk -v k="$(median_of "$m" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
-        diff=$(awk -v a="$vm" -v b="$mm" 'BEGIN { printf "%+.1f MiB", a - b }')
-        echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB ($(reference_name "$program_b")) | $diff | ≤ reference + $memory_target MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" -v t="$memory_target" 'BEGIN { print (a <= b + t) }')") |"
-    done
-    for entry in "${comparisons[@]}"; do
-        read -r case_a program_a case_b program_b time_target memory_target what <<<"$entry"
-        v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
-        vc=$(median_of "$v" 4) mc=$(median_of "$m" 4)
-        echo "| Processor time (user + system) of the same runs, $what | $vc ms | $mc ms ($(reference_name "$program_b")) | $(ratio "$vc" "$mc") | for reference | |"
+    # start_up_row MEASURE ENTRY: the table's row of one measure (time, mapped, memory, cpu) for
+    # one comparison.
+    start_up_row() {
+        local measure=$1 case_a program_a case_b program_b time_target memory_target what
+        read -r case_a program_a case_b program_b time_target memory_target what <<<"$2"
+        local v="$work/startup-$case_a-$program_a.txt" m="$work/startup-$case_b-$program_b.txt"
+        local reference
+        reference=$(reference_name "$program_b")
+        case "$measure" in
+        time)
+            local vt mt
+            vt=$(median_of "$v" 1) mt=$(median_of "$m" 1)
+            echo "| Start-up to window mapped and painted, $what | $vt ms | $mt ms ($reference) | $(ratio "$vt" "$mt") | ≤ ${time_target}× | $(verdict "$(awk -v a="$vt" -v b="$mt" -v t="$time_target" 'BEGIN { print (a <= t * b) }')") |"
+            ;;
+        mapped)
+            local vt mt
+            vt=$(median_of "$v" 2) mt=$(median_of "$m" 2)
+            echo "| Start-up to window mapped, $what | $vt ms | $mt ms ($reference) | $(ratio "$vt" "$mt") | for reference | |"
+            ;;
+        memory)
+            local vm mm diff
+            vm=$(awk -v k="$(median_of "$v" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
+            mm=$(awk -v k="$(median_of "$m" 3)" 'BEGIN { printf "%.1f", k / 1024 }')
+            diff=$(awk -v a="$vm" -v b="$mm" 'BEGIN { printf "%+.1f MiB", a - b }')
+            echo "| Peak memory (max RSS), $what | $vm MiB | $mm MiB ($reference) | $diff | ≤ reference + $memory_target MiB | $(verdict "$(awk -v a="$vm" -v b="$mm" -v t="$memory_target" 'BEGIN { print (a <= b + t) }')") |"
+            ;;
+        cpu)
+            local vc mc
+            vc=$(median_of "$v" 4) mc=$(median_of "$m" 4)
+            echo "| Processor time (user + system) of the same runs, $what | $vc ms | $mc ms ($reference) | $(ratio "$vc" "$mc") | for reference | |"
+            ;;
+        esac
+    }
+    for measure in time mapped memory cpu; do
+        for entry in "${comparisons[@]}"; do
+            start_up_row "$measure" "$entry"
+        done
     done
     if [ "$startup_only" = 0 ]; then
         list100k=$(median_ms BM_ListMatchingFiles/100000/real_time)
