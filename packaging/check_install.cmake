@@ -1,5 +1,5 @@
-# Installs into a scratch prefix and checks that every file is in its place and that the
-# desktop entry and the metainfo pass their validators.
+# Installs into a scratch prefix and checks that every file is in its place, that the desktop
+# entry and the metainfo pass their validators and that the manual page formats cleanly.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -11,7 +11,8 @@ endif()
 set(id org.vantro.Vantro)
 foreach(path bin/vantro share/applications/${id}.desktop
              share/icons/hicolor/scalable/apps/${id}.svg
-             share/icons/hicolor/256x256/apps/${id}.png share/metainfo/${id}.metainfo.xml)
+             share/icons/hicolor/256x256/apps/${id}.png share/metainfo/${id}.metainfo.xml
+             share/man/man1/vantro.1)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "not installed: ${path}")
     endif()
@@ -27,4 +28,11 @@ foreach(check "${DESKTOP_FILE_VALIDATE};${PREFIX}/share/applications/${id}.deskt
         message(FATAL_ERROR "validation failed: ${check}")
     endif()
 endforeach()
+# The manual page formats without a single warning.
+find_program(MAN man REQUIRED)
+execute_process(COMMAND ${MAN} --warnings -l ${PREFIX}/share/man/man1/vantro.1
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE warnings)
+if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man --warnings on vantro.1 (status ${result}):\n${warnings}")
+endif()
 message(STATUS "installed files are in place and valid")
