@@ -4,16 +4,19 @@
 #   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
 #                         tests also under Xvfb with openbox and under weston), then the
 #                         checks: clang-format, clang-tidy, the fuzzers of the configuration
-#                         reader and the iNES header reader, and every test again under
-#                         AddressSanitizer and UBSan (build-asan)
+#                         reader and the iNES header reader, every test again under
+#                         AddressSanitizer and UBSan (build-asan), and the Debian package
+#                         (built, checked by lintian, installed, run and removed)
+#   scripts/dev.sh package  install what is missing, build the Debian package into the
+#                         checkout's parent folder and check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-run | test) ;;
+run | test | package) ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac
@@ -22,13 +25,52 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
     libqt6svg6 fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-        clang-format clang-tidy desktop-file-utils appstream xvfb xauth libx11-dev libxdamage-dev
-        openbox x11-utils weston qt6-wayland)
+        clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
+        libxdamage-dev openbox x11-utils weston qt6-wayland)
+fi
+if [ "$mode" = test ] || [ "$mode" = package ]; then
+    # The package's build dependencies are the ones above (debian/control lists them); the
+    # package build itself needs no root, so no fakeroot either.
+    packages+=(dpkg-dev debhelper lintian)
 fi
 
 scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc)
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# The version in CMakeLists.txt's project(), which the program and the package follow.
+project_version() {
+    sed -n 's/^project(Vantro VERSION \([^ )]*\).*/\1/p' CMakeLists.txt
+}
+
+# The exact path of the .deb that dpkg-buildpackage writes into the checkout's parent folder.
+package_file() {
+    echo "../vantro_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).deb"
+}
+
+# Builds the Debian package (debhelper builds in obj-*/, which .gitignore leaves out) and checks
+# it with lintian: an error or a warning fails.
+build_package() {
+    local deb
+    deb=$(package_file)
+    rm -f "$deb"
+    dpkg-checkbuilddeps
+    dpkg-buildpackage -us -uc -b -J"$jobs"
+    if [ ! -f "$deb" ]; then
+        echo "dpkg-buildpackage did not write $deb" >&2
+        return 1
+    fi
+    echo "lintian $deb:"
+    lintian --fail-on error,warning "$deb"
+    echo "Debian package: $(realpath "$deb")"
+}
+
+if [ "$mode" = package ]; then
+    build_package
+    exit 0
+fi
 
 # configure_and_build DIR [CMAKE_ARGUMENT...] [-- BUILD_ARGUMENT...]
 configure_and_build() {
@@ -53,6 +95,59 @@ if [ "$mode" = run ]; then
 fi
 
 # ---- The test steps. Each runs on; a failing one is named at the end and the script fails. ----
+
+# The Debian package on this machine: built and checked by lintian, installed with apt-get, run
+# without a display (--version gives the project's version, --help exits with 0, an unknown
+# option with 2), then removed, after which none of its files may be left.
+package_road() {
+    build_package
+    local deb version
+    deb=$(realpath "$(package_file)")
+    version=$(project_version)
+    # Without the recommended emulator: the checks below do not start it.
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+        "$deb" </dev/null
+    local files
+    files=$(dpkg -L vantro)
+    local failures=0 out status
+    local no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+    out=$("${no_display[@]}" /usr/bin/vantro --version)
+    if [ "$out" != "Vantro $version" ]; then
+        echo "vantro --version printed \"$out\", not \"Vantro $version\"" >&2
+        failures=$((failures + 1))
+    fi
+    status=0
+    "${no_display[@]}" /usr/bin/vantro --help >/dev/null || status=$?
+    if [ $status -ne 0 ]; then
+        echo "vantro --help exited with $status, not 0" >&2
+        failures=$((failures + 1))
+    fi
+    status=0
+    "${no_display[@]}" /usr/bin/vantro --no-such-option 2>/dev/null || status=$?
+    if [ $status -ne 2 ]; then
+        echo "vantro --no-such-option exited with $status, not 2" >&2
+        failures=$((failures + 1))
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y vantro </dev/null
+    # Every file is gone; a folder may stay only while something else is in it or another
+    # package owns it.
+    local path
+    while IFS= read -r path; do
+        if [ -d "$path" ] && [ ! -L "$path" ]; then
+            if [ -z "$(ls -A "$path")" ] && ! dpkg -S "$path" >/dev/null 2>&1; then
+                echo "left behind: the empty folder $path" >&2
+                failures=$((failures + 1))
+            fi
+        elif [ -e "$path" ] || [ -L "$path" ]; then
+            echo "left behind: $path" >&2
+            failures=$((failures + 1))
+        fi
+    done <<<"$files"
+    if [ $failures -ne 0 ]; then
+        return 1
+    fi
+    echo "Debian package: installed, ran and removed cleanly"
+}
 
 # ctest in the build folder DIR.
 run_ctest() {
@@ -153,6 +248,7 @@ step "clang-tidy" check_tidy
 step "config reader fuzzer" fuzz_config_reader
 step "iNES header fuzzer" fuzz_ines_header
 step "tests under ASan and UBSan" sanitized_tests
+step "Debian package" package_road
 
 if [ ${#failed[@]} -gt 0 ]; then
     list=${failed[0]}
