@@ -64,6 +64,7 @@ build_package() {
     fi
     echo "lintian $deb:"
     lintian --fail-on error,warning "$deb"
+    echo "lintian: no error and no warning"
     echo "Debian package: $(realpath "$deb")"
 }
 
@@ -112,18 +113,21 @@ package_road() {
     local failures=0 out status
     local no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
     out=$("${no_display[@]}" /usr/bin/vantro --version)
+    echo "/usr/bin/vantro --version: $out"
     if [ "$out" != "Vantro $version" ]; then
         echo "vantro --version printed \"$out\", not \"Vantro $version\"" >&2
         failures=$((failures + 1))
     fi
     status=0
     "${no_display[@]}" /usr/bin/vantro --help >/dev/null || status=$?
+    echo "/usr/bin/vantro --help: exit status $status"
     if [ $status -ne 0 ]; then
         echo "vantro --help exited with $status, not 0" >&2
         failures=$((failures + 1))
     fi
     status=0
-    "${no_display[@]}" /usr/bin/vantro --no-such-option 2>/dev/null || status=$?
+    out=$("${no_display[@]}" /usr/bin/vantro --no-such-option 2>&1 >/dev/null) || status=$?
+    echo "/usr/bin/vantro --no-such-option: exit status $status, \"${out%%$'\n'*}\""
     if [ $status -ne 2 ]; then
         echo "vantro --no-such-option exited with $status, not 2" >&2
         failures=$((failures + 1))
