@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);
-    vantro::WarmUpToolkit(); // beside the window's creation, not in its way
+    const vantro::ToolkitWarmUp warmUp; // beside the window's creation; ends before `app`
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));

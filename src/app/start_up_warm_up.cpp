@@ -5,12 +5,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QThreadPool>
 
 namespace vantro {
 
-void WarmUpToolkit() {
-    QThreadPool::globalInstance()->start([] {
+ToolkitWarmUp::ToolkitWarmUp() {
+    m_worker.setMaxThreadCount(1);
+    m_worker.start([] {
         // Bytes no format claims: asking whether they can be read asks every plugin, which
         // loads them all. The menu bar's icon needs them first, the first text measured a
         // little later needs the font.

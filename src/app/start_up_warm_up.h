@@ -1,13 +1,23 @@
 #pragma once
 
+#include <QThreadPool>
+
 namespace vantro {
 
 /// Does on a worker thread what the window's creation would otherwise wait for on its own
-/// thread: loading the font the windows are drawn in (the font database is read at the first
-/// use of any font) and the toolkit's image format plugins (the menu bar's own icons, then the
-/// snapshots). Started as soon as the application object exists, both happen beside the window's
-/// creation. The font database and plugin loading are thread-safe; what is loaded serves every
-/// thread.
-void WarmUpToolkit();
+/// thread: loading the toolkit's image format plugins (the menu bar's own icons, then the
+/// snapshots) and the font the windows are drawn in (the font database is read at the first use
+/// of any font). Made right after the application object, it works beside the window's creation.
+/// Plugin loading and the font database are thread-safe; what is loaded serves every thread.
+/// The destructor waits for the worker: it must end before the application object is destroyed,
+/// or it would still use the font database while the toolkit takes it down (a program told to
+/// close at once would hang there).
+class ToolkitWarmUp {
+public:
+    ToolkitWarmUp();
+
+private:
+    QThreadPool m_worker; // its destructor waits for the work
+};
 
 } // namespace vantro
