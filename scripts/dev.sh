@@ -26,7 +26,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
-        libxdamage-dev openbox x11-utils weston qt6-wayland)
+        libxdamage-dev openbox x11-utils weston qt6-wayland dbus-daemon)
 fi
 if [ "$mode" = test ] || [ "$mode" = package ]; then
     # The package's build dependencies are the ones above (debian/control lists them); the

@@ -3,7 +3,8 @@
 #   run-on.sh offscreen COMMAND...   Qt's offscreen platform (no server)
 #   run-on.sh x11 COMMAND...         Xvfb with the openbox window manager (frames, maximize)
 #   run-on.sh wayland COMMAND...     weston's headless backend with its desktop shell
-# The server lives only as long as the command; the command's exit status is returned.
+# Each also has a session bus of its own. The servers live only as long as the command; the
+# command's exit status is returned.
 set -euo pipefail
 
 platform=${1:?usage: run-on.sh offscreen|x11|wayland COMMAND...}
@@ -35,7 +36,20 @@ wait_for() {
     done
 }
 
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+# A session bus of its own, as every desktop session has. Without one the toolkit's
+# accessibility bridge has libdbus start one: it forks the program under test to run
+# dbus-launch, and under AddressSanitizer that child can hang before its exec on an allocator
+# lock another thread held at the fork, leaving the program stuck in its window's creation.
+exec 3>"$work/bus"
+dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for 200 test -s "$work/bus" || { cat "$work/dbus.log" >&2; exit 1; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
 case "$platform" in
 offscreen)
     export QT_QPA_PLATFORM=offscreen
