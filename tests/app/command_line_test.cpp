@@ -3,6 +3,7 @@
 // display at all, where anything of the toolkit's windowing started before the answer would end
 // it with an error.
 #include "app/command_line.h"
+#include "support/catches_signal.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -261,22 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"display"_s, u"Usage: vantro"_s}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
-/// True when the process `pid` catches `signalNumber`: its bit in the SigCgt mask of
-/// /proc/<pid>/status.
-bool Catches(qint64 pid, int signalNumber) {
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith("SigCgt:"))
-            continue;
-        bool ok = false;
-        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-        return ok && ((mask >> (signalNumber - 1)) & 1U) != 0;
-    }
-    return false;
-}
-
 // The toolkit gets its options: "-platform offscreen" is the only way the program can show its
 // window here, so it runs, and closes on SIGTERM as its close box closes it, storing its
 // settings. The other options must not stop it either.
@@ -285,10 +270,10 @@ TEST_F(ProgramWithoutDisplay, StartsWithTheToolkitsOptionsAndClosesAsUsual) {
     start(program, {u"-platform"_s, u"offscreen"_s, u"-style"_s, u"fusion"_s, u"-reverse"_s,
                     u"-qwindowtitle"_s, u"ROMs"_s});
     const QDeadlineTimer ready(10'000);
-    while (!Catches(program.processId(), SIGTERM) && program.state() == QProcess::Running &&
-           !ready.hasExpired())
+    while (!vantro::testing::CatchesSignal(program.processId(), SIGTERM) &&
+           program.state() == QProcess::Running && !ready.hasExpired())
         QThread::msleep(5);
-    ASSERT_TRUE(Catches(program.processId(), SIGTERM))
+    ASSERT_TRUE(vantro::testing::CatchesSignal(program.processId(), SIGTERM))
         << "not running or not catching SIGTERM: " << program.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
 

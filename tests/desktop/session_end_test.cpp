@@ -9,6 +9,7 @@
 #include "app/twips.h"
 #include "host/session_end_signals.h"
 #include "roads/real_program.h"
+#include "support/catches_signal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,22 +37,6 @@ const QStringList SettingsKeys = {u"EmuExe"_s,        u"EmuParams"_s,       u"Fi
                                   u"FormWidth"_s,     u"RomFilenamePos"_s,  u"RomFolder"_s,
                                   u"SaveToFile"_s,    u"ShowStatusBar"_s,   u"SnapshotFolder"_s,
                                   u"StartupFolder"_s, u"UseCustomListBox"_s};
-
-/// True when the process `pid` catches `signalNumber`: its bit in the SigCgt mask of
-/// /proc/<pid>/status.
-bool catches(qint64 pid, int signalNumber) {
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith("SigCgt:"))
-            continue;
-        bool ok = false;
-        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-        return ok && ((mask >> (signalNumber - 1)) & 1U) != 0;
-    }
-    return false;
-}
 
 /// Counts the saves of one file in a folder: each save renames a finished temporary file over it.
 class SaveCounter {
@@ -146,9 +131,10 @@ TEST_P(SignalToProgram, StoresWhatTheCloseBoxStoresOnceAndExitsWithStatusZero) {
     QProcess program;
     start(program);
     const QDeadlineTimer ready(10'000);
-    while (!catches(program.processId(), c.signalNumber) && !ready.hasExpired())
+    while (!testing::CatchesSignal(program.processId(), c.signalNumber) && !ready.hasExpired())
         QThread::msleep(5);
-    EXPECT_TRUE(catches(program.processId(), c.signalNumber)) << "the program does not catch it";
+    EXPECT_TRUE(testing::CatchesSignal(program.processId(), c.signalNumber))
+        << "the program does not catch it";
     QThread::msleep(static_cast<unsigned long>(c.afterMs));
     for (int i = 0; i < c.sends; ++i)
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signalNumber), 0);
