@@ -57,12 +57,6 @@ char16_t foldAscii(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
 }
 
-// Compares two texts code unit by code unit, then by length.
-int compareUnits(QStringView a, QStringView b) {
-    const int byUnits = QStringView(a).compare(b);
-    return byUnits < 0 ? -1 : byUnits > 0 ? 1 : 0;
-}
-
 // Compares `a` and `b` as their case-folded forms compare (code unit by code unit, then by
 // length), without folding them where it can: ASCII folds letter by letter. As soon as either
 // holds anything else it asks `compareFoldedTexts(a, b)`: QString::toCaseFolded() does not fold
@@ -158,7 +152,7 @@ NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FileP
         return room;
     };
     const auto compareFoldedTexts = [&](QStringView a, QStringView b) {
-        return compareUnits(foldedOf(a, scratch), foldedOf(b, scratchB));
+        return foldedOf(a, scratch).compare(foldedOf(b, scratchB)); // by code unit, then length
     };
     // Ignoring case first; names equal but for case in their exact order, so the order is total.
     names.sort([&](QStringView a, QStringView b) {
@@ -172,7 +166,7 @@ NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FileP
 
 bool ListedBefore(QStringView a, QStringView b) {
     const int byFolded = compareFolded(a, b, [](QStringView x, QStringView y) {
-        return compareUnits(x.toString().toCaseFolded(), y.toString().toCaseFolded());
+        return QStringView(x.toString().toCaseFolded()).compare(y.toString().toCaseFolded());
     });
     if (byFolded != 0)
         return byFolded < 0;

@@ -31,21 +31,23 @@ qsizetype NameList::indexOf(QStringView name) const {
 
 void NameList::append(QStringView name) {
     const qsizetype offset = m_text.size();
-    if (offset + name.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()))
-        throw std::length_error("too many names in one list");
     m_text.append(name);
-    m_spans.push_back({std::uint32_t(offset), std::uint32_t(name.size())});
-    m_usedText += name.size();
+    addSpanFrom(offset);
 }
 
 void NameList::appendFileName(QByteArrayView bytes) {
     const qsizetype offset = m_text.size();
     AppendDecodedFileName(m_text, bytes);
-    const qsizetype length = m_text.size() - offset;
+    addSpanFrom(offset);
+}
+
+void NameList::addSpanFrom(qsizetype offset) {
+    // Places are 32-bit: a text that outgrows them takes back the name just added.
     if (m_text.size() > qsizetype(std::numeric_limits<std::uint32_t>::max())) {
         m_text.truncate(offset);
         throw std::length_error("too many names in one list");
     }
+    const qsizetype length = m_text.size() - offset;
     m_spans.push_back({std::uint32_t(offset), std::uint32_t(length)});
     m_usedText += length;
 }

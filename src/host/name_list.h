@@ -85,6 +85,8 @@ private:
     QStringView view(Span span) const {
         return QStringView(m_text).sliced(span.offset, span.length);
     }
+    /// Lists the text from `offset` to the end as the last name.
+    void addSpanFrom(qsizetype offset);
     /// Rewrites the text with only the listed names once the names taken out leave too much.
     void dropUnusedText();
     QString m_text; // the names one after another; names taken out leave their text behind
