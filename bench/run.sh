@@ -27,6 +27,12 @@ if [ "${1:-}" = "--on-display" ]; then
     runs=$1 fixture=$2 geometry=$3 out=$4
     read -r x y width height <<<"$geometry"
     unset QT_QPA_PLATFORM
+    # A session bus of its own, as every desktop session has: the toolkit's screen reader bridge
+    # connects to it at the first list view, in both programs.
+    { read -r DBUS_SESSION_BUS_ADDRESS && read -r bus_pid; } < <(dbus-daemon --session --fork \
+        --nopidfile --print-address=1 --print-pid=1 2>"$out/dbus.log")
+    export DBUS_SESSION_BUS_ADDRESS
+    trap 'kill "$bus_pid"' EXIT
     mkdir -p "$fixture/start"
     cd "$fixture/start" # an empty start folder: no Vantro.ini
     probe=("$build/bench/vantro_startup_probe" --settle-ms 300 --timeout-ms 60000 --)
@@ -106,7 +112,7 @@ done
 
 # ---- Set-up ------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
-    libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time procps)
+    libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time procps dbus-daemon)
 scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
