@@ -112,6 +112,8 @@ QString UsageText() {
 }
 
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
+    if (argc <= 1)
+        return std::nullopt; // the usual start: nothing to read, so no parser to build
     QStringList arguments;
     arguments.reserve(argc);
     for (int i = 0; i < argc; ++i)
