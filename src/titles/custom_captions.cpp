@@ -93,6 +93,8 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     holders.reserve(last + 1);
     for (int i = 0; i <= last; ++i)
         holders[lower[i]].push_back(i);
+    if (holders.size() == last + 1)
+        return; // no title is held twice: nothing to number
 
     // Titles of the entries up to the one being compared are final: a later pass never changes
     // them. A number that would repeat one of them is skipped, as nothing after would part the
