@@ -11,7 +11,8 @@
 #     Vantro on an empty ROM folder, alternated the same way.
 #
 #   bench/run.sh [--runs N] [--startup-only]
-#     --runs N          N start-ups of each program in each case (default 9)
+#     --runs N          N start-ups of each program in each case (default 21: on a shared
+#                       machine the median of 9 moved by 15% from one run to the next)
 #     --startup-only    only the start-up rows (skips the Google Benchmark programs)
 #
 # The table also goes to build-bench/performance.md. Nothing here changes how Vantro runs: it is
@@ -91,7 +92,7 @@ if [ "${1:-}" = "--on-display" ]; then
     exit 0
 fi
 
-runs=9
+runs=21
 startup_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
