@@ -10,8 +10,7 @@ namespace vantro {
 /// of any font). Made right after the application object, it works beside the window's creation.
 /// Plugin loading and the font database are thread-safe; what is loaded serves every thread.
 /// The destructor waits for the worker: it must end before the application object is destroyed,
-/// or it would still use the font database while the toolkit takes it down (a program told to
-/// close at once would hang there).
+/// or it could still use the font database while the toolkit takes it down.
 class ToolkitWarmUp {
 public:
     ToolkitWarmUp();

@@ -166,7 +166,7 @@ NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FileP
 
 bool ListedBefore(QStringView a, QStringView b) {
     const int byFolded = compareFolded(a, b, [](QStringView x, QStringView y) {
-        return QStringView(x.toString().toCaseFolded()).compare(y.toString().toCaseFolded());
+        return x.toString().toCaseFolded().compare(y.toString().toCaseFolded());
     });
     if (byFolded != 0)
         return byFolded < 0;
