@@ -14,6 +14,7 @@
 
 #include <QApplication>
 
+#include <memory>
 #include <optional>
 
 int main(int argc, char** argv) {
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     // argv for the application object.
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
+    // The settings file is read and parsed on a second processor while the toolkit starts.
+    auto storeOpening = vantro::host::QtSettingsStore::openInBackground(
+        vantro::host::QtSettingsStore::defaultFilePath());
     QApplication app(argc, argv);
     const vantro::ToolkitWarmUp warmUp; // beside the window's creation; ends before `app`
     QApplication::setApplicationName(vantro::AppTitle);
@@ -32,11 +36,11 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));
     QApplication::setWindowIcon(vantro::AppIcon());
 
-    vantro::host::QtSettingsStore store(vantro::host::QtSettingsStore::defaultFilePath());
+    const std::unique_ptr<vantro::host::QtSettingsStore> store = storeOpening.get();
     vantro::host::PosixFileSystem files;
     vantro::host::NativeProcesses processes;
     vantro::QtDialogs dialogs;
-    vantro::host::Host host{store, files, processes, dialogs};
+    vantro::host::Host host{*store, files, processes, dialogs};
 
     auto state = std::make_unique<vantro::ProgramState>();
     const auto window = vantro::Main(*state, host);

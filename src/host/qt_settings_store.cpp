@@ -203,6 +203,21 @@ QtSettingsStore::QtSettingsStore(const QString& filePath)
 
 QtSettingsStore::~QtSettingsStore() = default;
 
+std::future<std::unique_ptr<QtSettingsStore>>
+QtSettingsStore::openInBackground(const QString& filePath) {
+    // The first thread that meets the toolkit becomes its main thread: the caller, not the worker.
+    QThread* const caller = QThread::currentThread();
+    return std::async(std::launch::async, [filePath, caller] {
+        auto store = std::make_unique<QtSettingsStore>(filePath);
+        // Opening reads the file and splits it into sections; each section is parsed at its
+        // first use. Listing every key parses them all here.
+        (void)store->m_settings->allKeys();
+        // Its deferred saves are then handled by the caller's event loop.
+        store->m_settings->moveToThread(caller);
+        return store;
+    });
+}
+
 QString QtSettingsStore::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Vantro/Vantro.conf");

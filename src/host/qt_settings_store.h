@@ -4,6 +4,7 @@
 
 #include <QSettings>
 
+#include <future>
 #include <memory>
 
 namespace vantro::host {
@@ -22,6 +23,12 @@ public:
 
     /// The user's store: Vantro/Vantro.conf in the user's configuration folder.
     static QString defaultFilePath();
+
+    /// Opens the store at `filePath` on a worker thread, which reads and parses its file while
+    /// the caller goes on; get() on the result waits for it. The store then belongs to the
+    /// calling thread, as one made there would. Called on the main thread before anything else
+    /// of the toolkit, it makes that thread the toolkit's main thread first.
+    static std::future<std::unique_ptr<QtSettingsStore>> openInBackground(const QString& filePath);
 
     void checkReadable() override;
     QString read(const QString& section, const QString& key, const QString& fallback) override;

@@ -3,6 +3,8 @@
 #include "common/runtime_error.h"
 #include "host/file_names.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -186,6 +189,41 @@ TEST_F(QtSettingsStoreTest, UnreadableFileIsReported) {
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }, &description),
               ErrorNumber::PathFileAccessError);
     EXPECT_TRUE(description.contains(path)) << description.toStdString();
+}
+
+// Opened on a worker thread, the store reads what one opened here reads, and then works here as
+// one made here does: commits, and the save QSettings makes by itself from this thread's loop.
+TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
+    {
+        QtSettingsStore seed(path);
+        seed.write(Captions, u"a.nes"_s, u"Title A"_s);
+        seed.write(Settings, u"Width"_s, u"640"_s);
+        seed.commit();
+    }
+    const std::unique_ptr<QtSettingsStore> store = QtSettingsStore::openInBackground(path).get();
+    EXPECT_EQ(errorNumber([&] { store->checkReadable(); }), 0);
+    EXPECT_EQ(store->location(), path);
+    EXPECT_EQ(store->read(Captions, u"a.nes"_s, u"absent"_s), u"Title A"_s);
+    EXPECT_EQ(store->read(Settings, u"Width"_s, {}), u"640"_s);
+    EXPECT_EQ(store->read(Settings, u"Height"_s, u"absent"_s), u"absent"_s);
+
+    store->write(Settings, u"Height"_s, u"480"_s);
+    store->commit();
+    EXPECT_TRUE(fileText(path).contains(u"Height=480"_s)) << fileText(path).toStdString();
+    store->write(Settings, u"Left"_s, u"10"_s);
+    QDeadlineTimer saved(10'000);
+    while (!fileText(path).contains(u"Left=10"_s) && !saved.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(fileText(path).contains(u"Left=10"_s)) << "not saved from this thread's loop";
+
+    // A missing file reads as empty; a file that cannot be read is reported.
+    const QString missing = dir.filePath(u"missing.conf"_s);
+    const auto empty = QtSettingsStore::openInBackground(missing).get();
+    EXPECT_EQ(empty->read(Settings, u"Width"_s, u"fallback"_s), u"fallback"_s);
+    EXPECT_FALSE(QFile::exists(missing));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.conf"_s));
+    const auto unreadable = QtSettingsStore::openInBackground(dir.filePath(u"folder.conf"_s)).get();
+    EXPECT_EQ(errorNumber([&] { unreadable->checkReadable(); }), ErrorNumber::PathFileAccessError);
 }
 
 TEST_F(QtSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
