@@ -7,6 +7,8 @@
 #include "host/native_folder_watch.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace vantro {
 
@@ -53,7 +55,14 @@ std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host) {
     LoadSettings(state.settings, state.startFolder, host);
     auto window = std::make_unique<frmVantro>(state, host);
     window->followFolder(std::make_unique<host::NativeFolderWatch>());
+    // A new window's icon goes to the window system twice when the application has one: once
+    // as the application's, when the native window is made, then again as the window's own.
+    // Made while the application has none, the main window sends its own icon (the same
+    // pictures) once, before it is mapped.
+    const QIcon programIcon = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(QIcon());
     window->show();
+    QGuiApplication::setWindowIcon(programIcon);
     return window;
 }
 

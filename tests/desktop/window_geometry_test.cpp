@@ -2,12 +2,15 @@
 // answers geometry requests late (X11 with openbox), a compositor that places the window itself
 // (Wayland with weston), and the offscreen platform. run-on.sh starts each one's server.
 
+#include "app/app_icon.h"
 #include "app/twips.h"
 #include "roads/real_program.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -160,6 +163,36 @@ TEST_F(DesktopWindow, ScreenReadersReadTheStatusBarPanelsAsShown) {
         EXPECT_EQ(reader->text(QAccessible::Description), p.description) << p.key;
     }
     run->close();
+}
+
+// The sizes of the icon pictures the window system holds for `window`, as xprop lists them.
+QList<QSize> windowSystemIconSizes(const QWidget& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                          QStringLiteral("_NET_WM_ICON")});
+    EXPECT_TRUE(xprop.waitForFinished(10'000)) << xprop.errorString().toStdString();
+    QList<QSize> sizes;
+    static const QRegularExpression picture(QStringLiteral(R"(Icon \((\d+) x (\d+)\))"));
+    for (auto found = picture.globalMatch(QString::fromUtf8(xprop.readAllStandardOutput()));
+         found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        sizes.push_back({match.captured(1).toInt(), match.captured(2).toInt()});
+    }
+    return sizes;
+}
+
+TEST_F(DesktopWindow, TheMainWindowHasTheProgramIconAndTheOtherWindowsKeepIt) {
+    QGuiApplication::setWindowIcon(AppIcon());
+    auto run = startPlaced();
+    // Boxes and dialogs take it from the application.
+    EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), AppIcon().availableSizes());
+    EXPECT_EQ(run->window->windowIcon().availableSizes(), AppIcon().availableSizes());
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        // Every picture, for the window manager and the task bar.
+        EXPECT_EQ(windowSystemIconSizes(*run->window), AppIcon().availableSizes());
+    }
+    run->close();
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 } // namespace
