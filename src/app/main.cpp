@@ -11,8 +11,11 @@
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"
 #include "host/session_end_signals.h"
+#include "settings/app_settings.h"
+#include "titles/custom_captions.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -26,11 +29,16 @@ int main(int argc, char** argv) {
     // argv for the application object.
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
-    // The settings file is read and parsed on a second processor while the toolkit starts.
+    // One worker thread for the start-up, on a second processor: it reads the settings file
+    // while the toolkit starts, then warms the toolkit up while the window is made. Made here,
+    // before anything else of the toolkit, so that this thread is the toolkit's main thread.
+    QThreadPool startUpWorker;
+    startUpWorker.setMaxThreadCount(1);
     auto storeOpening = vantro::host::QtSettingsStore::openInBackground(
-        vantro::host::QtSettingsStore::defaultFilePath());
+        vantro::host::QtSettingsStore::defaultFilePath(),
+        {vantro::SettingsSection, vantro::CustomCaptionsSection}, startUpWorker);
     QApplication app(argc, argv);
-    const vantro::ToolkitWarmUp warmUp; // beside the window's creation; ends before `app`
+    const vantro::ToolkitWarmUp warmUp(startUpWorker); // ends before `app`
     QApplication::setApplicationName(vantro::AppTitle);
     QApplication::setApplicationVersion(vantro::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));

@@ -8,8 +8,7 @@
 
 namespace vantro {
 
-ToolkitWarmUp::ToolkitWarmUp() {
-    m_worker.setMaxThreadCount(1);
+ToolkitWarmUp::ToolkitWarmUp(QThreadPool& worker) : m_worker(worker) {
     m_worker.start([] {
         // Bytes no format claims: asking whether they can be read asks every plugin, which
         // loads them all. The menu bar's icon needs them first, the first text measured a
@@ -21,6 +20,10 @@ ToolkitWarmUp::ToolkitWarmUp() {
         (void)reader.canRead();
         (void)QFontMetrics(QGuiApplication::font()).height();
     });
+}
+
+ToolkitWarmUp::~ToolkitWarmUp() {
+    m_worker.waitForDone();
 }
 
 } // namespace vantro

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 
@@ -204,18 +206,23 @@ QtSettingsStore::QtSettingsStore(const QString& filePath)
 QtSettingsStore::~QtSettingsStore() = default;
 
 std::future<std::unique_ptr<QtSettingsStore>>
-QtSettingsStore::openInBackground(const QString& filePath) {
-    // The first thread that meets the toolkit becomes its main thread: the caller, not the worker.
+QtSettingsStore::openInBackground(const QString& filePath, const QStringList& sections,
+                                  QThreadPool& worker) {
     QThread* const caller = QThread::currentThread();
-    return std::async(std::launch::async, [filePath, caller] {
-        auto store = std::make_unique<QtSettingsStore>(filePath);
-        // Opening reads the file and splits it into sections; each section is parsed at its
-        // first use. Listing every key parses them all here.
-        (void)store->m_settings->allKeys();
-        // Its deferred saves are then handled by the caller's event loop.
-        store->m_settings->moveToThread(caller);
-        return store;
-    });
+    auto opening = std::make_shared<std::packaged_task<std::unique_ptr<QtSettingsStore>()>>(
+        [filePath, sections, caller] {
+            auto store = std::make_unique<QtSettingsStore>(filePath);
+            // Opening reads the file and splits it into sections; a section is parsed whole at
+            // the first read of any key in it.
+            for (const QString& section : sections)
+                (void)store->read(section, QStringLiteral("-"), QString());
+            // Its deferred saves are then handled by the caller's event loop.
+            store->m_settings->moveToThread(caller);
+            return store;
+        });
+    std::future<std::unique_ptr<QtSettingsStore>> result = opening->get_future();
+    worker.start([opening] { (*opening)(); });
+    return result;
 }
 
 QString QtSettingsStore::defaultFilePath() {

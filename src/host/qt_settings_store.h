@@ -3,6 +3,7 @@
 #include "host/settings_store.h"
 
 #include <QSettings>
+#include <QThreadPool>
 
 #include <future>
 #include <memory>
@@ -24,11 +25,11 @@ public:
     /// The user's store: Vantro/Vantro.conf in the user's configuration folder.
     static QString defaultFilePath();
 
-    /// Opens the store at `filePath` on a worker thread, which reads and parses its file while
-    /// the caller goes on; get() on the result waits for it. The store then belongs to the
-    /// calling thread, as one made there would. Called on the main thread before anything else
-    /// of the toolkit, it makes that thread the toolkit's main thread first.
-    static std::future<std::unique_ptr<QtSettingsStore>> openInBackground(const QString& filePath);
+    /// Opens the store at `filePath` on a thread of `worker`, which reads its file and parses the
+    /// sections named in `sections` while the caller goes on; get() on the result waits for it.
+    /// The store then belongs to the calling thread, as one made there would.
+    static std::future<std::unique_ptr<QtSettingsStore>>
+    openInBackground(const QString& filePath, const QStringList& sections, QThreadPool& worker);
 
     void checkReadable() override;
     QString read(const QString& section, const QString& key, const QString& fallback) override;

@@ -200,7 +200,9 @@ TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
         seed.write(Settings, u"Width"_s, u"640"_s);
         seed.commit();
     }
-    const std::unique_ptr<QtSettingsStore> store = QtSettingsStore::openInBackground(path).get();
+    QThreadPool worker;
+    const std::unique_ptr<QtSettingsStore> store =
+        QtSettingsStore::openInBackground(path, {Settings, Captions}, worker).get();
     EXPECT_EQ(errorNumber([&] { store->checkReadable(); }), 0);
     EXPECT_EQ(store->location(), path);
     EXPECT_EQ(store->read(Captions, u"a.nes"_s, u"absent"_s), u"Title A"_s);
@@ -218,11 +220,12 @@ TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
 
     // A missing file reads as empty; a file that cannot be read is reported.
     const QString missing = dir.filePath(u"missing.conf"_s);
-    const auto empty = QtSettingsStore::openInBackground(missing).get();
+    const auto empty = QtSettingsStore::openInBackground(missing, {Settings}, worker).get();
     EXPECT_EQ(empty->read(Settings, u"Width"_s, u"fallback"_s), u"fallback"_s);
     EXPECT_FALSE(QFile::exists(missing));
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.conf"_s));
-    const auto unreadable = QtSettingsStore::openInBackground(dir.filePath(u"folder.conf"_s)).get();
+    const auto unreadable =
+        QtSettingsStore::openInBackground(dir.filePath(u"folder.conf"_s), {Settings}, worker).get();
     EXPECT_EQ(errorNumber([&] { unreadable->checkReadable(); }), ErrorNumber::PathFileAccessError);
 }
 
