@@ -154,36 +154,8 @@ NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FileP
     const auto compareFoldedTexts = [&](QStringView a, QStringView b) {
         return foldedOf(a, scratch).compare(foldedOf(b, scratchB)); // by code unit, then length
     };
-    // The unit at `at` of the name's folded form, or 0 past its end (no name holds U+0000).
-    const auto foldedUnit = [&](QStringView name, qsizetype at) -> char16_t {
-        if (!foldedOthers.isEmpty() && !name.isEmpty()) {
-            const auto found = foldedOthers.constFind(name.data());
-            if (found != foldedOthers.cend())
-                return at < found->size() ? found->at(at).unicode() : 0;
-        }
-        return at < name.size() ? foldAscii(name[at].unicode()) : 0;
-    };
-    // The key of a name is its folded form's eight units from where the folded names first
-    // differ (the units they all begin with, up to a limit, are skipped), so that most names are
-    // ordered by their keys. Keys compare as the folded forms do, by code unit then length.
-    constexpr qsizetype SkippedAtMost = 64;
-    qsizetype shared = names.isEmpty() ? 0 : std::min(names[0].size(), SkippedAtMost);
-    for (const QStringView name : names) {
-        qsizetype at = 0;
-        while (at < shared && foldedUnit(name, at) == foldedUnit(names[0], at))
-            ++at;
-        shared = at;
-    }
-    const auto key = [&](QStringView name) {
-        std::pair<std::uint64_t, std::uint64_t> units{0, 0};
-        for (qsizetype k = 0; k < 4; ++k) {
-            units.first = (units.first << 16) | foldedUnit(name, shared + k);
-            units.second = (units.second << 16) | foldedUnit(name, shared + 4 + k);
-        }
-        return units;
-    };
     // Ignoring case first; names equal but for case in their exact order, so the order is total.
-    names.sortByKey(key, [&](QStringView a, QStringView b) {
+    names.sort([&](QStringView a, QStringView b) {
         const int byFolded = compareFolded(a, b, compareFoldedTexts);
         if (byFolded != 0)
             return byFolded < 0;

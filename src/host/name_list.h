@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace vantro::host {
@@ -53,23 +52,6 @@ public:
     template <typename Less> void sort(Less less) {
         std::sort(m_spans.begin(), m_spans.end(),
                   [&](const Span& a, const Span& b) { return less(view(a), view(b)); });
-    }
-    /// Sorts as sort(less) does, comparing first a key of each name that `key(QStringView name)`
-    /// makes once: names whose keys differ go in the order of their keys, which must agree with
-    /// `less`; `less` orders the rest. The sort reads no text while the keys tell names apart.
-    template <typename Key, typename Less> void sortByKey(Key key, Less less) {
-        using KeyType = decltype(key(QStringView()));
-        std::vector<std::pair<KeyType, Span>> keyed;
-        keyed.reserve(m_spans.size());
-        for (const Span& span : m_spans)
-            keyed.emplace_back(key(view(span)), span);
-        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            return less(view(a.second), view(b.second));
-        });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            m_spans[i] = keyed[i].second;
     }
 
     QStringList toStringList() const;
