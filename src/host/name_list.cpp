@@ -3,8 +3,13 @@
 #include "host/file_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace vantro::host {
 
@@ -52,9 +57,31 @@ void NameList::addSpanFrom(qsizetype offset) {
     m_usedText += length;
 }
 
+namespace {
+
+// Asks for the whole 2 MiB pages inside a large block to be made at once when first touched,
+// instead of 4 KiB at a time: each page of fresh memory costs a fault, and filling a list of
+// 100,000 names touches thousands of them.
+void preferLargePages(const void* start, std::size_t bytes) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + Large - 1) & ~(Large - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Large - 1);
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 void NameList::reserve(qsizetype count, qsizetype characters) {
     m_spans.reserve(std::size_t(count));
     m_text.reserve(characters);
+    preferLargePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    preferLargePages(m_text.constData(), std::size_t(m_text.capacity()) * sizeof(QChar));
 }
 
 void NameList::remove(qsizetype index, qsizetype count) {
