@@ -62,13 +62,16 @@ namespace {
 // Asks for the whole 2 MiB pages inside a large block to be made at once when first touched,
 // instead of 4 KiB at a time: each page of fresh memory costs a fault, and filling a list of
 // 100,000 names touches thousands of them.
-void preferLargePages(const void* start, std::size_t bytes) {
+void preferLargePages(void* start, std::size_t bytes) {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
-    const auto from = (reinterpret_cast<std::uintptr_t>(start) + Large - 1) & ~(Large - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Large - 1);
-    if (to > from)
-        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    constexpr std::size_t Large = std::size_t(2) << 20;
+    char* const block = static_cast<char*>(start);
+    const std::size_t skipped = (Large - reinterpret_cast<std::uintptr_t>(block) % Large) % Large;
+    if (bytes <= skipped)
+        return;
+    const std::size_t length = (bytes - skipped) / Large * Large;
+    if (length > 0)
+        (void)::madvise(block + skipped, length, MADV_HUGEPAGE);
 #else
     (void)start;
     (void)bytes;
@@ -81,7 +84,7 @@ void NameList::reserve(qsizetype count, qsizetype characters) {
     m_spans.reserve(std::size_t(count));
     m_text.reserve(characters);
     preferLargePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
-    preferLargePages(m_text.constData(), std::size_t(m_text.capacity()) * sizeof(QChar));
+    preferLargePages(m_text.data(), std::size_t(m_text.capacity()) * sizeof(QChar));
 }
 
 void NameList::remove(qsizetype index, qsizetype count) {
