@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
     // One worker thread for the start-up, on a second processor: it reads the settings file
-    // while the toolkit starts, then warms the toolkit up while the window is made. Made here,
-    // before anything else of the toolkit, so that this thread is the toolkit's main thread.
+    // while the toolkit starts, then warms the toolkit up while the window is made.
     QThreadPool startUpWorker;
     startUpWorker.setMaxThreadCount(1);
     auto storeOpening = vantro::host::QtSettingsStore::openInBackground(
