@@ -29,13 +29,15 @@ int main(int argc, char** argv) {
     // argv for the application object.
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
-    // One worker thread for the start-up, on a second processor: it reads the settings file
-    // while the toolkit starts, then warms the toolkit up while the window is made.
+    // One worker thread for the start-up, on a second processor: it reads the settings file and
+    // the font configuration while the toolkit starts, then warms the toolkit up while the window
+    // is made.
     QThreadPool startUpWorker;
     startUpWorker.setMaxThreadCount(1);
     auto storeOpening = vantro::host::QtSettingsStore::openInBackground(
         vantro::host::QtSettingsStore::defaultFilePath(),
         {vantro::SettingsSection, vantro::CustomCaptionsSection}, startUpWorker);
+    vantro::PreloadFontConfiguration(startUpWorker);
     QApplication app(argc, argv);
     const vantro::ToolkitWarmUp warmUp(startUpWorker); // ends before `app`
     QApplication::setApplicationName(vantro::AppTitle);

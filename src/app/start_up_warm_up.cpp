@@ -6,7 +6,19 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#ifdef VANTRO_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace vantro {
+
+void PreloadFontConfiguration([[maybe_unused]] QThreadPool& worker) {
+#ifdef VANTRO_HAVE_FONTCONFIG
+    // Loading the configuration is thread-safe, and done once per process: a later FcInit, the
+    // toolkit's, returns at once.
+    worker.start([] { (void)FcInit(); });
+#endif
+}
 
 ToolkitWarmUp::ToolkitWarmUp(QThreadPool& worker) : m_worker(worker) {
     m_worker.start([] {
