@@ -5,9 +5,7 @@
 #include "host/file_names.h"
 
 #include <QHash>
-#include <QSet>
 
-#include <algorithm>
 #include <vector>
 
 namespace vantro {
@@ -80,47 +78,75 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     }
     if (last <= 0)
         return;
+    const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
     // Lower-cased copies, made once and renewed whenever a title gains a number.
     std::vector<QString> lower;
-    lower.reserve(static_cast<std::size_t>(last) + 1);
+    lower.reserve(at(last) + 1);
     for (int i = 0; i <= last; ++i)
-        lower.push_back(lowerCased(captions[i].Caption));
+        lower.push_back(captions[i].Caption.toLower());
 
-    // The entries that hold each lower-cased title now, in table order: a pass visits only the
-    // later entries with its title instead of comparing it with every later entry.
-    QHash<QString, std::vector<int>> holders;
+    // The entries that hold each lower-cased title now, as a list in table order: the first
+    // holder in `first`, each holder's successor in `next` (-1 ends a list); `last` serves the
+    // building only. A pass visits only the later entries with its title instead of comparing it
+    // with every later entry.
+    std::vector<int> next(at(last) + 1, -1);
+    struct Ends {
+        int first;
+        int last;
+    };
+    QHash<QString, Ends> holders;
     holders.reserve(last + 1);
-    for (int i = 0; i <= last; ++i)
-        holders[lower[i]].push_back(i);
+    for (int i = 0; i <= last; ++i) {
+        const auto found = holders.find(lower[at(i)]);
+        if (found == holders.end()) {
+            holders.insert(lower[at(i)], Ends{i, i});
+        } else {
+            next[at(found->last)] = i;
+            found->last = i;
+        }
+    }
     if (holders.size() == last + 1)
         return; // no title is held twice: nothing to number
 
     // Titles of the entries up to the one being compared are final: a later pass never changes
-    // them. A number that would repeat one of them is skipped, as nothing after would part the
-    // two. A number equal to a later title is left to that title's own pass, which numbers the
-    // later of the two again.
-    QSet<QString> settled;
-    settled.reserve(last + 1);
+    // them, so the one compared is the first holder of its title, and a title is taken for good
+    // when its first holder is at or before the one compared. A number that would repeat such a
+    // title is skipped, as nothing after would part the two. A number equal to a later title is
+    // left to that title's own pass, which numbers the later of the two again.
     for (int i = 0; i < last; ++i) {
-        const QString key = lower[i];
-        settled.insert(key);
-        std::vector<int>& same = holders[key];
-        const auto later = std::upper_bound(same.begin(), same.end(), i);
-        const std::vector<int> renamed(later, same.end());
-        same.erase(later, same.end());
+        int j = next[at(i)];
+        if (j < 0)
+            continue; // the common case: nobody after this entry holds its title
+        next[at(i)] = -1;
         int counter = 2;
-        for (const int j : renamed) {
+        while (j >= 0) {
+            const int following = next[at(j)];
+            next[at(j)] = -1;
             QString numbered;
+            QHash<QString, Ends>::iterator taken;
             do {
                 numbered = captions[j].Caption + QStringLiteral(" (") + QString::number(counter) +
                            QStringLiteral(")");
-                lower[j] = lowerCased(numbered);
+                lower[at(j)] = numbered.toLower();
+                taken = holders.find(lower[at(j)]);
                 ++counter;
-            } while (settled.contains(lower[j]));
+            } while (taken != holders.end() && taken->first <= i);
             captions[j].Caption = numbered;
-            std::vector<int>& now = holders[lower[j]];
-            now.insert(std::lower_bound(now.begin(), now.end(), j), j);
+            if (taken == holders.end()) {
+                holders.insert(lower[at(j)], Ends{j, j});
+            } else if (j < taken->first) {
+                next[at(j)] = taken->first;
+                taken->first = j;
+            } else {
+                // Into the list in table order, after the last holder before it.
+                int before = taken->first;
+                while (next[at(before)] >= 0 && next[at(before)] < j)
+                    before = next[at(before)];
+                next[at(j)] = next[at(before)];
+                next[at(before)] = j;
+            }
+            j = following;
         }
     }
 }
