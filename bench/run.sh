@@ -113,7 +113,8 @@ done
 
 # ---- Set-up ------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libfontconfig-dev libqt6svg6
-    fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time procps dbus-daemon)
+    fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time
+    procps dbus-daemon)
 scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
