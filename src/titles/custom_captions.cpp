@@ -78,33 +78,26 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     }
     if (last <= 0)
         return;
-    const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
     // Lower-cased copies, made once and renewed whenever a title gains a number.
     std::vector<QString> lower;
-    lower.reserve(at(last) + 1);
+    lower.reserve(last + 1);
     for (int i = 0; i <= last; ++i)
         lower.push_back(captions[i].Caption.toLower());
 
     // The entries that hold each lower-cased title now, as a list in table order: the first
-    // holder in `first`, each holder's successor in `next` (-1 ends a list); `last` serves the
-    // building only. A pass visits only the later entries with its title instead of comparing it
-    // with every later entry.
-    std::vector<int> next(at(last) + 1, -1);
-    struct Ends {
-        int first;
-        int last;
-    };
-    QHash<QString, Ends> holders;
+    // holder in `holders`, each holder's successor in `next` (-1 ends a list). A pass visits only
+    // the later entries with its title instead of comparing it with every later entry. Built from
+    // the last entry back, each holder goes in front of the later ones.
+    std::vector<int> next(last + 1, -1);
+    QHash<QString, int> holders;
     holders.reserve(last + 1);
-    for (int i = 0; i <= last; ++i) {
-        const auto found = holders.find(lower[at(i)]);
-        if (found == holders.end()) {
-            holders.insert(lower[at(i)], Ends{i, i});
-        } else {
-            next[at(found->last)] = i;
-            found->last = i;
-        }
+    for (int i = last; i >= 0; --i) {
+        auto first = holders.find(lower[i]);
+        if (first == holders.end())
+            first = holders.insert(lower[i], -1);
+        next[i] = *first;
+        *first = i;
     }
     if (holders.size() == last + 1)
         return; // no title is held twice: nothing to number
@@ -115,36 +108,36 @@ void CustomCaptions_TagDuplicates(CustomCaptions& captions) {
     // title is skipped, as nothing after would part the two. A number equal to a later title is
     // left to that title's own pass, which numbers the later of the two again.
     for (int i = 0; i < last; ++i) {
-        int j = next[at(i)];
+        int j = next[i];
         if (j < 0)
             continue; // the common case: nobody after this entry holds its title
-        next[at(i)] = -1;
+        next[i] = -1;
         int counter = 2;
         while (j >= 0) {
-            const int following = next[at(j)];
-            next[at(j)] = -1;
+            const int following = next[j];
+            next[j] = -1;
             QString numbered;
-            QHash<QString, Ends>::iterator taken;
+            QHash<QString, int>::iterator taken;
             do {
                 numbered = captions[j].Caption + QStringLiteral(" (") + QString::number(counter) +
                            QStringLiteral(")");
-                lower[at(j)] = numbered.toLower();
-                taken = holders.find(lower[at(j)]);
+                lower[j] = numbered.toLower();
+                taken = holders.find(lower[j]);
                 ++counter;
-            } while (taken != holders.end() && taken->first <= i);
+            } while (taken != holders.end() && *taken <= i);
             captions[j].Caption = numbered;
             if (taken == holders.end()) {
-                holders.insert(lower[at(j)], Ends{j, j});
-            } else if (j < taken->first) {
-                next[at(j)] = taken->first;
-                taken->first = j;
+                holders.insert(lower[j], j);
+            } else if (j < *taken) {
+                next[j] = *taken;
+                *taken = j;
             } else {
                 // Into the list in table order, after the last holder before it.
-                int before = taken->first;
-                while (next[at(before)] >= 0 && next[at(before)] < j)
-                    before = next[at(before)];
-                next[at(j)] = next[at(before)];
-                next[at(before)] = j;
+                int before = *taken;
+                while (next[before] >= 0 && next[before] < j)
+                    before = next[before];
+                next[j] = next[before];
+                next[before] = j;
             }
             j = following;
         }

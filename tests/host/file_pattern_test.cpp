@@ -117,12 +117,15 @@ TEST(ListMatchingFiles, OrdersMixedScriptsAsTheirCaseFoldedFormsCompare) {
             --at; // whole pairs only
         return alphabet.mid(at, alphabet[at].isHighSurrogate() ? 2 : 1);
     };
-    for (int round = 0; round < 20; ++round) {
+    // Names start alike or not, some with a long shared start, and end within a few characters
+    // or further, so that they differ early, late or only in length.
+    const QString starts[] = {QString(), u"Quest 00"_s, QString(70, u'Q')};
+    for (int round = 0; round < 24; ++round) {
         ListedFiles files;
-        const QString start = round % 2 ? u"Quest 00"_s : QString();
+        const QString& start = starts[round % 3];
         for (int i = 0; i < 300; ++i) {
             QString name = start;
-            const int length = int(random() % 6);
+            const int length = int(random() % (round % 2 ? 14 : 6));
             for (int k = 0; k < length; ++k)
                 name += randomUnit();
             if (!files.names.contains(name))
