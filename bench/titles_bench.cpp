@@ -1,4 +1,4 @@
-// The title view: frmVantro::ReloadTitles for 1,000 ROMs, whose titles are kept in a real
+// The title view: RomListPane::ReloadTitles for 1,000 ROMs, whose titles are kept in a real
 // settings file (listing, loading the titles, numbering equal ones, filling the list).
 #include "bench/bench_window.h"
 #include "titles/custom_captions.h"
@@ -60,7 +60,7 @@ void BM_ReloadTitles(benchmark::State& state) {
     if (!checkRig(state, rig))
         return;
     for (auto _ : state)
-        rig.window->ReloadTitles();
+        rig.window->romList->ReloadTitles();
     checkRig(state, rig);
     state.counters["files"] = RomCount;
 }
@@ -78,7 +78,7 @@ void BM_ReloadTitlesShown(benchmark::State& state) {
     if (!checkRig(state, rig))
         return;
     for (auto _ : state) {
-        rig.window->ReloadTitles();
+        rig.window->romList->ReloadTitles();
         QCoreApplication::processEvents();
     }
     checkRig(state, rig);

@@ -2,6 +2,8 @@
 
 #include "app/list_filter_model.h"
 
+#include <QPainter>
+
 namespace vantro {
 
 ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
@@ -16,6 +18,39 @@ void ChoiceListView::setChoiceModel(QAbstractItemModel* model) {
     setModel(m_filter);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChoiceListView::chosen);
+    connect(model, &QAbstractItemModel::modelReset, this, &ChoiceListView::emptinessChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ChoiceListView::emptinessChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ChoiceListView::emptinessChanged);
+}
+
+void ChoiceListView::setEmptyHint(const QString& hint) {
+    if (hint == m_emptyHint)
+        return;
+    m_emptyHint = hint;
+    emptinessChanged();
+}
+
+bool ChoiceListView::showsEmptyHint() const {
+    return !m_emptyHint.isEmpty() && m_filter != nullptr &&
+           m_filter->sourceModel()->rowCount() == 0;
+}
+
+void ChoiceListView::emptinessChanged() {
+    const QString description = showsEmptyHint() ? m_emptyHint : QString();
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    viewport()->update();
+}
+
+void ChoiceListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!showsEmptyHint())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height() / 2;
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, m_emptyHint);
 }
 
 int ChoiceListView::chosenIndex() const {

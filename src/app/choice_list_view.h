@@ -20,6 +20,13 @@ public:
     ListFilterModel* filterModel() const { return m_filter; }
     /// Leaves `pixels` free below the list's rows and scroll bar (for the filter field).
     void setBottomMargin(int pixels);
+    /// Shows `hint` in the list while its model has no rows at all (a filter that hides every
+    /// row is not that), in the palette's placeholder colour, and gives it to screen readers as
+    /// the list's description meanwhile. The hint is not an item: nothing can be chosen.
+    void setEmptyHint(const QString& hint);
+    const QString& emptyHint() const { return m_emptyHint; }
+    /// True while the hint shows.
+    bool showsEmptyHint() const;
 
 signals:
     /// The chosen item changed, by mouse or keys.
@@ -29,9 +36,13 @@ protected:
     explicit ChoiceListView(QWidget* parent);
     /// Shows `model`, which the subclass owns; called once from the subclass's constructor.
     void setChoiceModel(QAbstractItemModel* model);
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void emptinessChanged();
+
     ListFilterModel* m_filter = nullptr;
+    QString m_emptyHint;
 };
 
 } // namespace vantro

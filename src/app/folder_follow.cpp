@@ -26,6 +26,8 @@ FolderFollow::~FolderFollow() {
 }
 
 void FolderFollow::follow(const QString& folder, const host::FilePattern& pattern) {
+    if (m_following && folder == m_folder && pattern == m_pattern)
+        return;
     stop();
     m_folder = folder;
     m_pattern = pattern;
@@ -87,37 +89,32 @@ void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
         m_gather.start();
 }
 
-namespace {
-
-int rowOf(const SortedListBox& list, const QString& text) {
-    for (int row = 0; row < list.count(); ++row)
-        if (list.itemText(row) == text)
-            return row;
-    return -1;
-}
-
-} // namespace
-
-void ShowFollowedListing(const host::NameList& names, FileListBox& files, SortedListBox* titles,
-                         CustomCaptions& captions, host::SettingsStore& store, QLabel& countPanel) {
-    if (names == files.items())
-        return;
-    // The count first: a filter open on a list writes its own count over it as the rows change,
-    // and puts this one back when it closes.
-    countPanel.setText(QStringLiteral("File Count: ") + QString::number(names.size()));
-    files.followListing(names);
+TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
+                                   SortedListBox* titles, CustomCaptions& captions,
+                                   host::SettingsStore& store, QLabel& countPanel,
+                                   bool titlesBehind) {
+    const bool sameFiles = names == files.items();
+    if (sameFiles && !titlesBehind)
+        return TitlesFollowed::Yes;
+    if (!sameFiles) {
+        // The count first: a filter open on a list writes its own count over it as the rows
+        // change, and puts this one back when it closes.
+        countPanel.setText(QStringLiteral("File Count: ") + QString::number(names.size()));
+        files.followListing(names);
+    }
     if (titles == nullptr)
-        return;
+        return TitlesFollowed::Yes;
     TitleChanges changes;
     try {
         changes = FollowCustomCaptions(captions, names.toStringList(), store);
     } catch (const RuntimeError&) {
-        return; // a store that cannot be read now: the titles stay, and follow the next change
+        return TitlesFollowed::Behind; // a store that cannot be read now: the titles stay
     }
     for (const QString& title : changes.removed)
-        titles->removeItem(rowOf(*titles, title));
+        titles->removeItem(titles->rowOf(title));
     for (const QString& title : changes.added)
         titles->addItem(title);
+    return TitlesFollowed::Yes;
 }
 
 } // namespace vantro

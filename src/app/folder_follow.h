@@ -39,7 +39,8 @@ public:
     FolderFollow& operator=(const FolderFollow&) = delete;
 
     /// Follows `folder`, listing the files that match `pattern`, from now on. A listing begun
-    /// for an earlier folder or pattern is dropped.
+    /// for an earlier folder or pattern is dropped. Following the folder and pattern followed
+    /// already changes nothing: a change told of meanwhile is still listed.
     void follow(const QString& folder, const host::FilePattern& pattern);
     /// Follows nothing until the next follow(); a listing under way is dropped.
     void stop();
@@ -67,12 +68,21 @@ private:
     QThreadPool m_worker;
 };
 
+/// What became of the titles when a listing was shown.
+enum class TitlesFollowed {
+    Yes,   ///< the titles follow the listing (or there are none to follow)
+    Behind ///< the store could not be read: the titles stay as they were, behind the listing
+};
+
 /// Shows a new listing of the ROM folder in the window: the count panel reads "File Count: <n>",
 /// the file list takes the listing row by row, and when `titles` is given (the title view is in
 /// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
 /// titles that left and came. The chosen entry of each list stays chosen while its ROM is
-/// listed. A listing equal to what the file list shows changes nothing.
-void ShowFollowedListing(const host::NameList& names, FileListBox& files, SortedListBox* titles,
-                         CustomCaptions& captions, host::SettingsStore& store, QLabel& countPanel);
+/// listed. A listing equal to what the file list shows changes nothing, unless `titlesBehind`
+/// says that the titles did not follow the file list last time: they follow it now.
+TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
+                                   SortedListBox* titles, CustomCaptions& captions,
+                                   host::SettingsStore& store, QLabel& countPanel,
+                                   bool titlesBehind = false);
 
 } // namespace vantro

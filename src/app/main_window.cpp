@@ -2,12 +2,8 @@
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
-#include "app/folder_follow.h"
 #include "app/frame_watch.h"
-#include "app/list_context_menu.h"
-#include "app/list_filter.h"
 #include "app/main_window_layout.h"
-#include "app/rom_tool_tips.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
 #include "common/steps.h"
@@ -16,7 +12,6 @@
 #include "host/error_boxes.h"
 #include "launcher/launch_rom.h"
 #include "snapshots/snapshot_viewer.h"
-#include "titles/edit_title.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,10 +29,6 @@ namespace {
 template <typename W> W* named(W* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
-}
-
-bool isEnterKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 /// The set-up step that points the file list at the ROM folder (counted from 0).
@@ -68,7 +59,8 @@ struct frmVantro::SnapshotSupport final : PictureBox {
     SnapshotFolderIndex index;
 };
 
-frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
+frmVantro::frmVantro(ProgramState& state, host::Host& host,
+                     std::unique_ptr<host::FolderWatch> folderWatch, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_host(host) {
     setObjectName(QStringLiteral("frmVantro"));
     setWindowTitle(AppTitle);
@@ -76,7 +68,6 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
     m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
-    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, host.files);
     m_frameWatch = new FrameWatch(*this);
     m_placeSettle = new QTimer(this);
     m_placeSettle->setSingleShot(true);
@@ -85,6 +76,8 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host, QWidget* parent)
     buildMenus();
     buildStatusBar();
     connectEvents();
+    if (folderWatch)
+        romList->setFolderWatch(std::move(folderWatch));
     SetupSequence();
 }
 
@@ -93,14 +86,6 @@ frmVantro::~frmVantro() = default;
 void frmVantro::buildControls() {
     auto* central = named(new QWidget(this), QStringLiteral("centralWidget"));
     setCentralWidget(central);
-
-    flbRomFiles = named(new FileListBox(m_host.files, central), QStringLiteral("flbRomFiles"));
-    flbRomFiles->setGeometry(PixelRect(120, 120, 2415, 3405));
-    flbRomFiles->setAccessibleName(QStringLiteral("ROM files"));
-
-    lstRomFiles = named(new SortedListBox(central), QStringLiteral("lstRomFiles"));
-    lstRomFiles->setGeometry(PixelRect(2760, 240, 2055, 2205));
-    lstRomFiles->setAccessibleName(QStringLiteral("ROM titles"));
 
     imgSnapshot = named(new PictureView(central), QStringLiteral("imgSnapshot"));
     imgSnapshot->setGeometry(PixelRect(2640, 120, 3900, 3420));
@@ -113,9 +98,6 @@ void frmVantro::buildControls() {
     cmdLaunch->setGeometry(PixelRect(120, 3720, 1095, 375));
     cmdLaunch->setToolTip(QStringLiteral("Launch Selected ROM"));
     cmdLaunch->setAccessibleDescription(cmdLaunch->toolTip()); // its name is what it shows
-
-    setTabOrder(flbRomFiles, lstRomFiles);
-    setTabOrder(lstRomFiles, cmdLaunch);
 }
 
 void frmVantro::buildMenus() {
@@ -158,20 +140,21 @@ void frmVantro::buildStatusBar() {
 }
 
 void frmVantro::connectEvents() {
+    romList =
+        new RomListPane(m_state, m_host, *centralWidget(), *panel(QStringLiteral("pRomCount")));
+    flbRomFiles = romList->flbRomFiles;
+    lstRomFiles = romList->lstRomFiles;
+    fileFilter = romList->fileFilter;
+    titleFilter = romList->titleFilter;
+    fileMenu = romList->fileMenu;
+    titleMenu = romList->titleMenu;
+    setTabOrder(flbRomFiles, lstRomFiles);
+    setTabOrder(lstRomFiles, cmdLaunch);
+
     connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
-    connect(flbRomFiles, &QListView::doubleClicked, this, &frmVantro::LaunchCommand);
-    connect(flbRomFiles, &FileListBox::keyPressed, this, &frmVantro::onFileListKey);
-    connect(lstRomFiles, &QListView::doubleClicked, this, &frmVantro::LaunchCommand);
-    connect(lstRomFiles, &SortedListBox::keyReleased, this, &frmVantro::onTitleListKey);
-    connect(flbRomFiles, &FileListBox::chosen, this, [this] {
-        QString name = flbRomFiles->itemText(flbRomFiles->chosenIndex());
-        showSnapshot(name, 0);
-    });
-    connect(lstRomFiles, &SortedListBox::chosen, this, [this] {
-        const int index = chosenTitleIndex();
-        if (index != -1)
-            showSnapshot(m_state.captions[index].FileName, 0);
-    });
+    connect(romList, &RomListPane::launchRequested, this, &frmVantro::LaunchCommand);
+    connect(romList, &RomListPane::chosenChanged, this,
+            [this] { showSnapshot(romList->chosenRom().fileName, 0); });
     connect(imgSnapshot, &PictureView::mouseUp, this, &frmVantro::onPictureMouseUp);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
@@ -180,22 +163,6 @@ void frmVantro::connectEvents() {
         mnuOptionsShowStatusBar->setChecked(!checked);
         StatusBarCommand();
     });
-
-    QLabel& count = *panel(QStringLiteral("pRomCount"));
-    fileFilter = new ListFilter(*flbRomFiles, count, QStringLiteral("txtFileFilter"));
-    titleFilter = new ListFilter(*lstRomFiles, count, QStringLiteral("txtTitleFilter"));
-    const auto launch = [this] { LaunchCommand(); };
-    const auto chosenFile = [this] {
-        return ChosenRom{flbRomFiles->folder(), flbRomFiles->itemText(flbRomFiles->chosenIndex())};
-    };
-    const auto chosenTitleFile = [this] {
-        const int index = chosenTitleIndex();
-        return ChosenRom{m_state.settings.RomFolder,
-                         index < 0 ? QString() : m_state.captions[index].FileName};
-    };
-    fileMenu = new ListContextMenu(*flbRomFiles, {launch, {}, chosenFile}, m_host.dialogs);
-    titleMenu = new ListContextMenu(
-        *lstRomFiles, {launch, [this] { EditTitle(); }, chosenTitleFile}, m_host.dialogs);
 }
 
 QLabel* frmVantro::panel(const QString& key) const {
@@ -205,8 +172,7 @@ QLabel* frmVantro::panel(const QString& key) const {
 // ---- Set-up ---------------------------------------------------------------------------------
 
 void frmVantro::SetupSequence() {
-    if (m_folderFollow != nullptr)
-        m_folderFollow->stop(); // until the steps below have pointed the list at its folder
+    romList->stopFollowing(); // until the steps below have pointed the list at its folder
     AppSettings& s = m_state.settings;
     bool romFolderListed = false;
     const std::vector<Step> steps = {
@@ -214,34 +180,20 @@ void frmVantro::SetupSequence() {
         [&] { setOuterTop(s.FormTop); },
         [&] { setOuterWidth(s.FormWidth); },
         [&] { setOuterHeight(s.FormHeight); },
-        [&] { flbRomFiles->setPattern(s.FilePattern); },
+        [&] { romList->setPattern(s.FilePattern); },
         [&] {
-            flbRomFiles->setFolder(s.RomFolder);
+            romList->setFolder(s.RomFolder);
             romFolderListed = true;
         },
         [&] {
             panel(QStringLiteral("pRomCount"))
-                ->setText(QStringLiteral("File Count: ") + QString::number(flbRomFiles->count()));
+                ->setText(QStringLiteral("File Count: ") + QString::number(romList->fileCount()));
         },
         [&] { panel(QStringLiteral("pEmuExe"))->setText(FileNamePart(s.EmuExe)); },
         [&] { panel(QStringLiteral("pEmuParams"))->setText(s.EmuParams); },
         [&] { mnuOptionsShowStatusBar->setChecked(s.ShowStatusBar); },
         [&] { stbStatusBar->setVisible(s.ShowStatusBar); },
-        [&] {
-            if (s.UseCustomListBox) {
-                // The folder was listed a moment ago by the steps above: the titles use that
-                // listing rather than reading the folder a second time.
-                if (romFolderListed)
-                    LoadTitlesFromList();
-                else
-                    ReloadTitles();
-                lstRomFiles->setVisible(true);
-                flbRomFiles->setVisible(false);
-            } else {
-                flbRomFiles->setVisible(true);
-                lstRomFiles->setVisible(false);
-            }
-        },
+        [&] { romList->showViewInUse(romFolderListed); },
     };
     const auto askAbortRetryIgnore = [this](const QString& prompt, const QString& title) {
         switch (m_host.dialogs.messageBox(prompt, host::BoxStyle::AbortRetryIgnore, title)) {
@@ -271,8 +223,7 @@ void frmVantro::SetupSequence() {
                    : Recovery::End;
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
-    if (m_folderFollow != nullptr)
-        m_folderFollow->follow(flbRomFiles->folder(), flbRomFiles->pattern());
+    romList->followListedFolder();
     ApplyLayout();
 }
 
@@ -385,12 +336,7 @@ void frmVantro::ApplyLayout() {
     const LayoutResult out = ComputeLayout(in);
     imgSnapshot->setGeometry(toPixels(out.snapshot));
     cmdLaunch->setGeometry(toPixels(out.launchButton));
-    flbRomFiles->setGeometry(toPixels(out.fileList));
-    flbRomFiles->setFocus();
-    if (m_state.settings.UseCustomListBox) {
-        lstRomFiles->setGeometry(flbRomFiles->geometry());
-        lstRomFiles->setFocus();
-    }
+    romList->place(toPixels(out.fileList));
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -427,105 +373,30 @@ void frmVantro::changeEvent(QEvent* event) {
 }
 
 void frmVantro::LaunchCommand() {
-    bool launched = false;
-    AppSettings& s = m_state.settings;
-    if (!s.UseCustomListBox) {
-        QString fileName = flbRomFiles->itemText(flbRomFiles->chosenIndex());
-        QString folder = flbRomFiles->folder();
-        launched = LaunchRom(fileName, folder, s, m_host);
-    } else {
-        const int index = chosenTitleIndex();
-        if (index != -1)
-            launched = LaunchRom(m_state.captions[index].FileName, s.RomFolder, s, m_host);
-    }
+    const bool launched = romList->actOnChosenRom([this](QString& fileName, QString& folder) {
+        return LaunchRom(fileName, folder, m_state.settings, m_host);
+    });
     if (!launched)
         m_host.dialogs.messageBox(QStringLiteral("Please select a file before launching!"),
                                   host::BoxStyle::Ok, AppTitle);
 }
 
-void frmVantro::onFileListKey(int key) {
-    if (isEnterKey(key))
-        LaunchCommand();
-    else if (key == Qt::Key_F5)
-        flbRomFiles->refresh();
-}
-
 // ---- Snapshots ------------------------------------------------------------------------------
 
-void frmVantro::showSnapshot(QString& name, std::int16_t number) {
+void frmVantro::showSnapshot(const QString& name, std::int16_t number) {
     ShowSnapshot(name, number, m_state.settings.SnapshotFolder, m_snapshots->index, *m_snapshots);
-}
-
-int frmVantro::chosenTitleIndex() const {
-    return CustomCaptions_SearchIndex(m_state.captions, u"title",
-                                      lstRomFiles->itemText(lstRomFiles->chosenIndex()));
 }
 
 void frmVantro::onPictureMouseUp(int button) {
     SnapshotNumber = NextSnapshotNumber(SnapshotNumber, button);
-    const std::int16_t number = static_cast<std::int16_t>(SnapshotNumber + 1);
-    if (m_state.settings.UseCustomListBox) {
-        const int index = chosenTitleIndex();
-        if (index != -1)
-            showSnapshot(m_state.captions[index].FileName, number);
-    } else {
-        QString name = flbRomFiles->itemText(flbRomFiles->chosenIndex());
-        showSnapshot(name, number);
-    }
-}
-
-// ---- Title view -----------------------------------------------------------------------------
-
-void frmVantro::ReloadTitles() {
-    flbRomFiles->refresh();
-    LoadTitlesFromList();
-}
-
-void frmVantro::LoadTitlesFromList() {
-    LoadCustomCaptions(m_state.captions, flbRomFiles->items().toStringList(), m_host);
-    CustomCaptions_TagDuplicates(m_state.captions);
-    FillTitleList();
-}
-
-void frmVantro::FillTitleList() {
-    lstRomFiles->setTexts(TitleListItems(m_state.captions));
-}
-
-void frmVantro::followFolder(std::unique_ptr<host::FolderWatch> watch) {
-    m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
-    connect(m_folderFollow, &FolderFollow::listed, this, [this](const host::NameList& names) {
-        ShowFollowedListing(names, *flbRomFiles,
-                            m_state.settings.UseCustomListBox ? lstRomFiles : nullptr,
-                            m_state.captions, m_host.store, *panel(QStringLiteral("pRomCount")));
-    });
-    m_folderFollow->follow(flbRomFiles->folder(), flbRomFiles->pattern());
-}
-
-void frmVantro::EditTitle() {
-    const int chosen = lstRomFiles->chosenIndex();
-    const std::optional<QString> title =
-        chosen < 0 ? std::nullopt : std::optional<QString>(lstRomFiles->itemText(chosen));
-    if (const auto newTitle = vantro::EditTitle(m_state.captions, title, m_host))
-        lstRomFiles->setItemText(chosen, *newTitle);
-}
-
-void frmVantro::onTitleListKey(int key, Qt::KeyboardModifiers modifiers) {
-    if (isEnterKey(key))
-        LaunchCommand();
-    if (key == Qt::Key_F5)
-        FillTitleList();
-    // The keypad's Enter comes with the keypad modifier: both Enter keys behave alike.
-    const bool shiftAlone = (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-    if (key == Qt::Key_F2 || (isEnterKey(key) && shiftAlone))
-        EditTitle();
+    showSnapshot(romList->chosenRom().fileName, static_cast<std::int16_t>(SnapshotNumber + 1));
 }
 
 // ---- Dialogs and shutdown -------------------------------------------------------------------
 
 void frmVantro::openSettings() {
     // The settings may change the folder or the view: a filter does not outlive them.
-    fileFilter->close();
-    titleFilter->close();
+    romList->closeFilters();
     {
         frmSettings dialog(m_state.settings, m_state.startFolder, m_host, this);
         dialog.exec();

@@ -2,6 +2,7 @@
 
 #include "app/file_list_box.h"
 #include "app/picture_view.h"
+#include "app/rom_list_pane.h"
 #include "app/sorted_list_box.h"
 #include "app/startup.h"
 
@@ -22,17 +23,17 @@ class FolderFollow;
 class FrameWatch;
 class ListContextMenu;
 class ListFilter;
-namespace host {
-class FolderWatch;
-}
 
-/// The main window: the ROM folder in one of two views (file names or titles), the chosen ROM's
-/// snapshot, the Launch button, the menus and the status bar. Closing it runs the shutdown.
+/// The main window: the ROM lists (RomListPane), the chosen ROM's snapshot, the Launch button,
+/// the menus and the status bar, wired together. Closing it runs the shutdown.
 class frmVantro final : public QMainWindow {
     Q_OBJECT
 public:
-    /// Builds the window and runs its set-up sequence; the window is not shown yet.
-    frmVantro(ProgramState& state, host::Host& host, QWidget* parent = nullptr);
+    /// Builds the window and runs its set-up sequence; the window is not shown yet. With a
+    /// `folderWatch`, the ROM folder is followed from the set-up's listing on.
+    explicit frmVantro(ProgramState& state, host::Host& host,
+                       std::unique_ptr<host::FolderWatch> folderWatch = {},
+                       QWidget* parent = nullptr);
     ~frmVantro() override;
 
     /// Places the window from the settings, lists the ROM folder, fills the status bar and
@@ -46,21 +47,12 @@ public:
     /// Places the picture, the Launch button and the lists for the window's size.
     void ApplyLayout();
 
-    /// Lists the ROM folder again and rebuilds the titles and the title list from it.
-    void ReloadTitles();
-    /// Rebuilds the titles and the title list from the names the file list holds now.
-    void LoadTitlesFromList();
-    /// Fills the title list from the title table; the list sorts the titles.
-    void FillTitleList();
-    /// Asks for a new title for the chosen title.
-    void EditTitle();
-
-    /// Follows the ROM folder from now on, as `watch` tells of its changes: files added, removed
-    /// or renamed show in both views and in the count panel. The set-up points it at the folder
-    /// the file list shows.
-    void followFolder(std::unique_ptr<host::FolderWatch> watch);
-    /// What follows the ROM folder; nothing before followFolder().
-    FolderFollow* folderFollow() const { return m_folderFollow; }
+    /// Follows the ROM folder from now on (RomListPane::followFolder).
+    void followFolder(std::unique_ptr<host::FolderWatch> watch) {
+        romList->followFolder(std::move(watch));
+    }
+    /// What follows the ROM folder; nothing before it is followed.
+    FolderFollow* folderFollow() const { return romList->folderFollow(); }
 
     /// The window's outer geometry (frame included) in twips.
     QRect outerGeometryTwips() const;
@@ -81,6 +73,8 @@ public:
     /// The snapshot counter that clicks on the picture step.
     std::int16_t SnapshotNumber = 0;
 
+    /// The ROM lists; the members below name its lists, filters and menus.
+    RomListPane* romList = nullptr;
     FileListBox* flbRomFiles = nullptr;
     SortedListBox* lstRomFiles = nullptr;
     PictureView* imgSnapshot = nullptr;
@@ -112,12 +106,8 @@ private:
     void connectEvents();
     void openSettings();
     void openAbout();
-    void onFileListKey(int key);
     void onPictureMouseUp(int button);
-    void showSnapshot(QString& name, std::int16_t number);
-    /// The title table's entry for the chosen title (the first free one when none is chosen).
-    int chosenTitleIndex() const;
-    void onTitleListKey(int key, Qt::KeyboardModifiers modifiers);
+    void showSnapshot(const QString& name, std::int16_t number);
     void putBackToNormal();
     void applySizeAfterRestore();
     void checkPlaced();
@@ -135,7 +125,6 @@ private:
     bool m_shutDown = false;  ///< the shutdown has run: it runs once
     QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
     FrameWatch* m_frameWatch = nullptr;
-    FolderFollow* m_folderFollow = nullptr;
     ProgramState& m_state;
     host::Host& m_host;
     struct SnapshotSupport;

@@ -196,6 +196,7 @@ private:
 } // namespace
 
 int QtDialogs::messageBox(const QString& prompt, int style, const QString& title) {
+    const OpenBox open(*this);
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
     box.setText(displayText(prompt));
@@ -245,6 +246,7 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
+    const OpenBox open(*this);
     bool ok = false;
     const QString text =
         QInputDialog::getText(owner(), title.isEmpty() ? AppTitle : title, displayText(prompt),
@@ -253,6 +255,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 }
 
 std::optional<QString> QtDialogs::browseForFolder(const QString& title) {
+    const OpenBox open(*this);
 #ifdef Q_OS_WIN
     // File names there are UTF-16, which a QString keeps exactly.
     const QString folder =

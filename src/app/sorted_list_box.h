@@ -44,6 +44,8 @@ public:
     int count() const { return static_cast<int>(m_model.texts().size()); }
     /// The text of item `index`; empty for -1 or out of range.
     QString itemText(int index) const;
+    /// The row of the item whose text is exactly `text`, or -1.
+    int rowOf(const QString& text) const { return int(m_model.texts().indexOf(text)); }
     /// Replaces the text of item `index` where it stands.
     void setItemText(int index, const QString& text) { m_model.replace(index, text); }
     /// Gives each item's tooltip from its text.

@@ -53,8 +53,9 @@ QString StartFolderFrom(const QString& currentFolder) {
 std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host) {
     state.startFolder = StartFolderFrom(startingFolder(host.files));
     LoadSettings(state.settings, state.startFolder, host);
-    auto window = std::make_unique<frmVantro>(state, host);
-    window->followFolder(std::make_unique<host::NativeFolderWatch>());
+    // The folder watch comes before the set-up's listing, so that no change after it is missed.
+    auto window =
+        std::make_unique<frmVantro>(state, host, std::make_unique<host::NativeFolderWatch>());
     // A new window's icon goes to the window system twice when the application has one: once
     // as the application's, when the native window is made, then again as the window's own.
     // Made while the application has none, the main window sends its own icon (the same

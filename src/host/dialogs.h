@@ -38,6 +38,27 @@ public:
 
     /// Lets the user choose a file-system folder; gives its path, or nothing when cancelled.
     virtual std::optional<QString> browseForFolder(const QString& title) = 0;
+
+    /// True while one of these boxes is open. A box runs an event loop of its own, so timers and
+    /// listings are delivered meanwhile; what would change the window under the box waits while
+    /// this holds.
+    bool isShowingBox() const { return m_openBoxes > 0; }
+
+protected:
+    /// Counts a box as open for as long as it lives; each box of an implementation holds one.
+    class OpenBox {
+    public:
+        explicit OpenBox(Dialogs& dialogs) : m_dialogs(dialogs) { ++m_dialogs.m_openBoxes; }
+        ~OpenBox() { --m_dialogs.m_openBoxes; }
+        OpenBox(const OpenBox&) = delete;
+        OpenBox& operator=(const OpenBox&) = delete;
+
+    private:
+        Dialogs& m_dialogs;
+    };
+
+private:
+    int m_openBoxes = 0;
 };
 
 } // namespace vantro::host

@@ -22,6 +22,8 @@ public:
     /// the wildcards; saves folding the same name twice.
     bool matchesFolded(QStringView foldedName) const;
 
+    bool operator==(const FilePattern&) const = default;
+
 private:
     std::vector<QString> m_wildcards; // case-folded
 };

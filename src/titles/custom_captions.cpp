@@ -43,6 +43,15 @@ int CustomCaptions_SearchIndex(const CustomCaptions& captions, QStringView Metho
     return -1;
 }
 
+int IndexOfFileName(const CustomCaptions& captions, const QString& fileName) {
+    if (fileName.isEmpty())
+        return -1;
+    for (int i = 0; i < CaptionTableSize && !captions[i].FileName.isEmpty(); ++i)
+        if (captions[i].FileName == fileName)
+            return i;
+    return -1;
+}
+
 void LoadCustomCaptions(CustomCaptions& captions, const QStringList& fileListItems,
                         host::Host& host) {
     captions.fill(CaptionEntry{});

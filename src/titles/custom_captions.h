@@ -33,6 +33,10 @@ inline const QString CustomCaptionsSection = QStringLiteral("CustomCaptions");
 int CustomCaptions_SearchIndex(const CustomCaptions& captions, QStringView Method,
                                QStringView Text);
 
+/// Index of the used entry whose FileName is exactly `fileName` (letter case counts: on Linux
+/// another case names another file), or -1.
+int IndexOfFileName(const CustomCaptions& captions, const QString& fileName);
+
 /// Empties the table, then fills entry i with item i of `fileListItems` and its title from the
 /// store (the file name itself when none is stored). More items than the table holds give the
 /// "File Count Exceeds Max" information box, and only the first CaptionTableSize are loaded.

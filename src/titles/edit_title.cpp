@@ -18,13 +18,21 @@ std::optional<QString> EditTitle(CustomCaptions& captions,
     const int index = CustomCaptions_SearchIndex(captions, u"title", *chosenTitle);
     if (index < 0)
         return std::nullopt;
-    CaptionEntry& entry = captions[static_cast<std::size_t>(index)];
+    // The chosen ROM by its exact name: the box runs an event loop, and the table may follow the
+    // folder meanwhile, so the entry is found again by this name once the box has closed.
+    const QString fileName = captions[static_cast<std::size_t>(index)].FileName;
 
     const QString newTitle = TrimSpaces(host.dialogs.inputBox(
-        QStringLiteral("Enter new title for: ") + host::DisplayFileName(entry.FileName),
-        QStringLiteral("Edit Title"), entry.Caption));
+        QStringLiteral("Enter new title for: ") + host::DisplayFileName(fileName),
+        QStringLiteral("Edit Title"), captions[static_cast<std::size_t>(index)].Caption));
     if (newTitle.isEmpty() || newTitle == *chosenTitle)
         return std::nullopt;
+
+    // The ROM left the table while the box was open: nothing is written for another ROM.
+    const int now = IndexOfFileName(captions, fileName);
+    if (now < 0)
+        return std::nullopt;
+    CaptionEntry& entry = captions[static_cast<std::size_t>(now)];
 
     // The title check includes the entry itself, so a change of letter case only is refused.
     if (CaptionExists(captions, newTitle)) {

@@ -206,7 +206,7 @@ TEST_F(FolderFollowTest, TitleViewFollowsTheFolderAndKeepsEditedAndChosenTitles)
 
     chooseTitle(u"b.nes"_s);
     fake.dialogs.answerInput(u"Bravo"_s);
-    window->EditTitle();
+    window->romList->EditTitle();
     ASSERT_EQ(titleOf(u"b.nes"_s), u"Bravo"_s);
     chooseTitle(u"d.nes"_s);
 

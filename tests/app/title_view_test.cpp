@@ -151,7 +151,7 @@ TEST_F(TitleView, EditedTitleStaysInPlaceUntilF5AndSurvivesTheSetup) {
     openShown();
     choose(QStringLiteral("alpha.nes"));
     fake.dialogs.answerInput(QStringLiteral("Zeta"));
-    window->EditTitle();
+    window->romList->EditTitle();
     EXPECT_EQ(titles(), QStringList({QStringLiteral("Zeta"), QStringLiteral("Beta.nes"),
                                      QStringLiteral("Gamma.nes")}));
     QTest::keyClick(window->lstRomFiles, Qt::Key_F5);

@@ -14,6 +14,8 @@ void FakeStore::checkReadable() {
 }
 
 QString FakeStore::read(const QString& section, const QString& key, const QString& fallback) {
+    if (failValueReads)
+        throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, location());
     const Key k{section, key};
     if (pending.contains(k))
         return pending.value(k);
@@ -86,8 +88,10 @@ FakeDialogs& FakeDialogs::answerFolder(std::optional<QString> folder) {
 }
 
 std::optional<FakeDialogs::Answer> FakeDialogs::take(BoxCall::Kind kind, const QString& prompt) {
-    if (onBox)
+    if (onBox) {
+        const OpenBox open(*this); // the box is open while the world changes under it
         onBox(calls.back());
+    }
     if (m_answers.empty() || m_answers.front().kind != kind) {
         ADD_FAILURE() << "unexpected box: " << prompt.toStdString();
         return std::nullopt;

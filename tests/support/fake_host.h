@@ -28,6 +28,7 @@ public:
     QMap<Key, QString> committed; ///< what a fresh start would read
     QMap<Key, QString> pending;   ///< written since the last commit
     bool failRead = false;        ///< checkReadable() throws
+    bool failValueReads = false;  ///< read() throws
     bool failCommit = false;      ///< commit() throws and keeps nothing
     int commits = 0;
 

@@ -84,6 +84,48 @@ TEST_F(EditTitleTest, RefusedAnswersChangeNothing) {
     }
 }
 
+// The table may change while the input box is open (its event loop runs); the title goes to the
+// ROM that was chosen, found again by its exact name, and to nothing when it has left the table.
+TEST_F(EditTitleTest, TheTitleGoesToTheChosenRomWhereverItIsAfterTheBox) {
+    struct Case {
+        const char* what;
+        QStringList listedMeanwhile;
+        std::optional<int> entryAfter; ///< where smb.nes is afterwards; nothing: it has gone
+    };
+    const std::vector<Case> cases{
+        {"a ROM listed before it", {u"metroid.nes"_s, u"smb.nes"_s, u"zelda.nes"_s}, 1},
+        {"another ROM gone", {u"smb.nes"_s}, 0},
+        {"the chosen ROM gone", {u"zelda.nes"_s}, std::nullopt},
+        {"another case of its name only", {u"SMB.nes"_s, u"zelda.nes"_s}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        host.store.committed.insert({CustomCaptionsSection, u"smb.nes"_s}, u"Super Mario"_s);
+        LoadCustomCaptions(*table, {u"smb.nes"_s, u"zelda.nes"_s}, host.host);
+        host.dialogs.onBox = [&](const testing::BoxCall&) {
+            LoadCustomCaptions(*table, c.listedMeanwhile, host.host);
+        };
+        host.dialogs.answerInput(u"Mario"_s);
+
+        const std::optional<QString> result = EditTitle(*table, u"Super Mario"_s, host.host);
+
+        if (c.entryAfter) {
+            EXPECT_EQ(result, u"Mario"_s);
+            EXPECT_EQ((*table)[std::size_t(*c.entryAfter)].Caption, u"Mario"_s);
+            EXPECT_EQ(host.store.value(CustomCaptionsSection, u"smb.nes"_s), u"Mario"_s);
+        } else {
+            EXPECT_EQ(result, std::nullopt);
+            EXPECT_EQ(host.store.commits, 0);
+        }
+        EXPECT_EQ(host.store.count(CustomCaptionsSection), 1);
+        EXPECT_FALSE(host.store.value(CustomCaptionsSection, QString()).has_value());
+        for (const QString& other : c.listedMeanwhile)
+            if (other != u"smb.nes"_s)
+                EXPECT_FALSE(host.store.value(CustomCaptionsSection, other).has_value());
+    }
+}
+
 TEST_F(EditTitleTest, NothingChosenAsksForAChoice) {
     fake.dialogs.answerMessage(host::BoxResult::Ok);
     EXPECT_EQ(EditTitle(*table, std::nullopt, fake.host), std::nullopt);
