@@ -153,8 +153,14 @@ void frmVantro::connectEvents() {
 
     connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
     connect(romList, &RomListPane::launchRequested, this, &frmVantro::LaunchCommand);
-    connect(romList, &RomListPane::chosenChanged, this,
-            [this] { showSnapshot(romList->chosenRom().fileName, 0); });
+    connect(romList, &RomListPane::chosenChanged, this, [this] {
+        // The picture shows the chosen ROM's snapshot only: with none chosen it is empty.
+        const QString chosen = romList->chosenRom().fileName;
+        if (chosen.isEmpty())
+            imgSnapshot->clear();
+        else
+            showSnapshot(chosen, 0);
+    });
     connect(imgSnapshot, &PictureView::mouseUp, this, &frmVantro::onPictureMouseUp);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
@@ -373,10 +379,15 @@ void frmVantro::changeEvent(QEvent* event) {
 }
 
 void frmVantro::LaunchCommand() {
-    const bool launched = romList->actOnChosenRom([this](QString& fileName, QString& folder) {
-        return LaunchRom(fileName, folder, m_state.settings, m_host);
+    // A launch that failed on a chosen ROM has said why in a box of its own; only a launch
+    // without a ROM (none chosen, or a name of spaces alone) asks for one.
+    bool nothingToLaunch = false;
+    romList->actOnChosenRom([&](QString& fileName, QString& folder) {
+        const bool launched = LaunchRom(fileName, folder, m_state.settings, m_host);
+        nothingToLaunch = !launched && fileName.isEmpty();
+        return launched;
     });
-    if (!launched)
+    if (nothingToLaunch)
         m_host.dialogs.messageBox(QStringLiteral("Please select a file before launching!"),
                                   host::BoxStyle::Ok, AppTitle);
 }

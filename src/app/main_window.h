@@ -40,7 +40,8 @@ public:
     /// chooses the view. A failed step gives a box whose answer retries it, skips it or ends
     /// the program.
     void SetupSequence();
-    /// Starts the emulator on the chosen ROM of the view in use, or says to choose one.
+    /// Starts the emulator on the chosen ROM of the view in use, or, when none is chosen, says to
+    /// choose one. A launch that fails on a chosen ROM shows only its own box.
     void LaunchCommand();
     /// Shows or hides the status bar, changing the window's height by the bar's height.
     void StatusBarCommand();

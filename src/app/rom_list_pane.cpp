@@ -62,10 +62,12 @@ void RomListPane::connectKeys() {
     connect(flbRomFiles, &QListView::doubleClicked, this, &RomListPane::launchRequested);
     connect(lstRomFiles, &QListView::doubleClicked, this, &RomListPane::launchRequested);
     connect(flbRomFiles, &FileListBox::keyPressed, this, [this](int key) {
-        if (isEnterKey(key))
+        if (isEnterKey(key)) {
             emit launchRequested();
-        else if (key == Qt::Key_F5)
+        } else if (key == Qt::Key_F5) {
             flbRomFiles->refresh();
+            announceChosenIfChanged();
+        }
     });
     connect(lstRomFiles, &SortedListBox::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers modifiers) {
@@ -81,12 +83,34 @@ void RomListPane::connectKeys() {
     // Only the list in use speaks for the chosen ROM; the other one is hidden.
     connect(flbRomFiles, &FileListBox::chosen, this, [this] {
         if (!titleView())
-            emit chosenChanged();
+            announceChosen();
     });
     connect(lstRomFiles, &SortedListBox::chosen, this, [this] {
         if (titleView())
-            emit chosenChanged();
+            announceChosen();
     });
+    // Rows that go (a filter that hides the chosen one, say) can take the choice with them
+    // without a word from the list.
+    for (ChoiceListView* list :
+         {static_cast<ChoiceListView*>(flbRomFiles), static_cast<ChoiceListView*>(lstRomFiles)}) {
+        const auto check = [this, list] {
+            if ((list == lstRomFiles) == titleView())
+                announceChosenIfChanged();
+        };
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, check);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, check);
+        connect(list->model(), &QAbstractItemModel::layoutChanged, this, check);
+    }
+}
+
+void RomListPane::announceChosen() {
+    m_announcedChosen = chosenRom().fileName;
+    emit chosenChanged();
+}
+
+void RomListPane::announceChosenIfChanged() {
+    if (chosenRom().fileName != m_announcedChosen)
+        announceChosen();
 }
 
 // ---- The chosen ROM -----------------------------------------------------------------------------
@@ -173,6 +197,7 @@ void RomListPane::showViewInUse(bool folderJustListed) {
         flbRomFiles->setVisible(true);
         lstRomFiles->setVisible(false);
     }
+    announceChosenIfChanged();
 }
 
 void RomListPane::stopFollowing() {
@@ -226,6 +251,7 @@ void RomListPane::LoadTitlesFromList() {
 
 void RomListPane::FillTitleList() {
     lstRomFiles->setTexts(TitleListItems(m_state.captions));
+    announceChosenIfChanged();
 }
 
 void RomListPane::EditTitle() {
@@ -277,6 +303,7 @@ void RomListPane::showWaitingListing() {
         ShowFollowedListing(names, *flbRomFiles, titleView() ? lstRomFiles : nullptr,
                             m_state.captions, m_host.store, *m_countPanel, m_titlesBehind);
     m_titlesBehind = titles == TitlesFollowed::Behind;
+    announceChosenIfChanged();
     if (m_titlesBehind)
         m_titleRetry.start();
     else

@@ -115,7 +115,8 @@ public:
 signals:
     /// The user asked to launch the chosen ROM (Enter, a double click, the context menu).
     void launchRequested();
-    /// The chosen ROM of the view in use changed.
+    /// The chosen ROM of the view in use changed: the user chose one, or the list changed under
+    /// the choice (none is chosen any more, after a new listing or the set-up).
     void chosenChanged();
 
 private:
@@ -125,6 +126,9 @@ private:
     void showWaitingListing();
     void retryTitles();
     void updateEmptyHint();
+    void announceChosen();
+    /// Announces the chosen ROM when it is not the one announced last.
+    void announceChosenIfChanged();
     /// The title table entry of the chosen title, or -1 when no title is chosen.
     int chosenTitleEntry() const;
     ChosenRom chosenFile() const;
@@ -138,6 +142,7 @@ private:
     QTimer m_boxClosedPoll;
     bool m_titlesBehind = false; ///< the titles did not follow the file list (store unreadable)
     QTimer m_titleRetry;
+    QString m_announcedChosen; ///< the chosen ROM's name as chosenChanged() last told it
 };
 
 } // namespace vantro

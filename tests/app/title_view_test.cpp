@@ -1,11 +1,15 @@
 // The main window in the title view, and the snapshots shown for the chosen ROM.
 #include "window_fixture.h"
 
+#include "app/list_filter.h"
+
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace vantro;
 using namespace vantro::testing;
@@ -243,4 +247,55 @@ TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {
     choose(QStringLiteral("Gamma.nes"));
     EXPECT_TRUE(window->imgSnapshot->hasPicture());
     EXPECT_GT(shownColour().lightness(), 240);
+}
+
+// A launch that fails on a chosen ROM says why in its own box, and asks for no choice after it.
+TEST_F(TitleView, AFailedLaunchShowsOneBox) {
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        QString title; ///< the one box's title
+    };
+    const std::vector<Case> cases{
+        {"an emulator that does not start",
+         [&] { fake.processes.failure = QStringLiteral("execv: No such file or directory"); },
+         QStringLiteral("Emulator Not Started")},
+        {"a startup folder that is not there",
+         [&] { state.settings.StartupFolder = folder(QStringLiteral("gone")); },
+         QStringLiteral("Path Not Found")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openShown();
+        choose(QStringLiteral("Beta.nes"));
+        c.breakIt();
+        fake.dialogs.calls.clear();
+        fake.dialogs.answerMessage(host::BoxResult::Ok);
+        QTest::keyClick(window->lstRomFiles, Qt::Key_Return);
+        ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+        EXPECT_EQ(fake.dialogs.calls[0].title, c.title);
+        fake.processes.failure.reset();
+        state.settings.StartupFolder = folder(QStringLiteral("startup"));
+        window.reset();
+    }
+}
+
+// The picture shows the chosen ROM's snapshot, and nothing when no ROM is chosen: after a filter
+// that matches nothing, and after the set-up has listed the folder anew.
+TEST_F(TitleView, ThePictureIsEmptyWhenNoRomIsChosen) {
+    snapshot(QStringLiteral("Beta.png"), Qt::green);
+    openShown();
+    choose(QStringLiteral("Beta.nes"));
+    ASSERT_EQ(shownColour(), QColor(Qt::green));
+
+    QTest::keyClicks(window->lstRomFiles, QStringLiteral("zz"));
+    ASSERT_EQ(window->lstRomFiles->model()->rowCount(), 0);
+    EXPECT_FALSE(window->imgSnapshot->hasPicture());
+    window->titleFilter->close();
+
+    choose(QStringLiteral("Beta.nes"));
+    ASSERT_EQ(shownColour(), QColor(Qt::green));
+    window->SetupSequence();
+    ASSERT_EQ(window->lstRomFiles->chosenIndex(), -1);
+    EXPECT_FALSE(window->imgSnapshot->hasPicture());
 }
