@@ -15,10 +15,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -41,6 +43,17 @@ QRect toTwips(const QRect& pixels) {
 
 QRect toPixels(const QRect& twips) {
     return PixelRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+/// The available areas of the screens, in pixels, the primary screen's first.
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    return areas;
 }
 
 } // namespace
@@ -295,12 +308,17 @@ void frmVantro::showEvent(QShowEvent* event) {
             m_placed = true;
             return;
         }
-        setOuterGeometryTwips({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        // A stored geometry from a larger screen (or another scale) is fitted to this one.
+        const QRect stored = toPixels({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        QRect target = FitToScreens(stored, availableScreenAreas());
+        if (!knowsItsPosition())
+            target.moveTopLeft(stored.topLeft()); // the platform places it; only the size fits
+        setOuterGeometryTwips(toTwips(target));
         // The window manager applies the placing later, and answers of its own from before it
         // may still arrive: Qt takes a request as done at once, and a late answer puts the old
         // size back for a moment. The window counts as placed once it has had the geometry asked
         // for with no change for a while (or after a deadline, for a manager that adjusts it).
-        m_placeTarget = toPixels({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
+        m_placeTarget = target;
         QTimer::singleShot(1500, this, [this] { m_placed = true; });
         checkPlaced();
     });
@@ -356,26 +374,28 @@ void frmVantro::StatusBarCommand() {
     const int change = show ? barHeight : -barHeight;
     if (isMaximized()) {
         // The platform restores the window later, and a maximized window must keep the size it
-        // was given: the normal size changes once the window is back to normal.
-        const QSize normal = normalGeometry().size();
-        m_sizeAfterRestore = QSize(normal.width(), std::max(0, normal.height() + change));
+        // was given: the normal geometry changes once the window is back to normal. Its place
+        // is given again too: a size alone would let the platform put it in a corner.
+        const QRect normal = normalGeometry();
+        m_geometryAfterRestore =
+            QRect(normal.topLeft(), QSize(normal.width(), std::max(0, normal.height() + change)));
         showNormal();
-        applySizeAfterRestore();
+        applyGeometryAfterRestore();
     } else {
         resize(width(), std::max(0, height() + change));
     }
 }
 
-void frmVantro::applySizeAfterRestore() {
-    if (!m_sizeAfterRestore.isValid() || isMaximized() || isMinimized())
+void frmVantro::applyGeometryAfterRestore() {
+    if (!m_geometryAfterRestore.isValid() || isMaximized() || isMinimized())
         return;
-    resize(std::exchange(m_sizeAfterRestore, QSize()));
+    setGeometry(std::exchange(m_geometryAfterRestore, QRect()));
 }
 
 void frmVantro::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        applySizeAfterRestore();
+        applyGeometryAfterRestore();
 }
 
 void frmVantro::LaunchCommand() {

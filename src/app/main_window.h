@@ -110,7 +110,7 @@ private:
     void onPictureMouseUp(int button);
     void showSnapshot(const QString& name, std::int16_t number);
     void putBackToNormal();
-    void applySizeAfterRestore();
+    void applyGeometryAfterRestore();
     void checkPlaced();
     void settlePlacing();
     void setOuterLeft(int twips);
@@ -122,9 +122,9 @@ private:
     bool m_shownBefore = false;
     bool m_placed = false;
     QTimer* m_placeSettle = nullptr; ///< runs out once the geometry has stopped changing
-    QRect m_placeTarget;      ///< the outer geometry asked for when placing after the first show
-    bool m_shutDown = false;  ///< the shutdown has run: it runs once
-    QSize m_sizeAfterRestore; ///< the size for a maximized window once it is back to normal
+    QRect m_placeTarget;     ///< the outer geometry asked for when placing after the first show
+    bool m_shutDown = false; ///< the shutdown has run: it runs once
+    QRect m_geometryAfterRestore; ///< a maximized window's geometry once it is back to normal
     FrameWatch* m_frameWatch = nullptr;
     ProgramState& m_state;
     host::Host& m_host;

@@ -1,5 +1,7 @@
 #include "app/main_window_layout.h"
 
+#include <algorithm>
+
 namespace vantro {
 
 LayoutResult ComputeLayout(const LayoutInput& in) {
@@ -18,6 +20,28 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
     if (listWidth >= 0 && listHeight >= 0)
         out.fileList = QRect(100, out.snapshot.top(), listWidth, listHeight);
     return out;
+}
+
+QRect FitToScreens(const QRect& outer, const QList<QRect>& areas) {
+    if (areas.isEmpty())
+        return outer;
+    for (const QRect& area : areas)
+        if (area.contains(outer))
+            return outer;
+    QRect best = areas.first();
+    qint64 bestOverlap = 0;
+    for (const QRect& area : areas) {
+        const QRect overlap = area.intersected(outer);
+        const qint64 size = qint64(overlap.width()) * overlap.height();
+        if (size > bestOverlap) {
+            bestOverlap = size;
+            best = area;
+        }
+    }
+    const QSize size = outer.size().boundedTo(best.size());
+    const int x = std::clamp(outer.x(), best.left(), best.left() + best.width() - size.width());
+    const int y = std::clamp(outer.y(), best.top(), best.top() + best.height() - size.height());
+    return {QPoint(x, y), size};
 }
 
 } // namespace vantro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 
 namespace vantro {
@@ -27,5 +28,11 @@ struct LayoutResult {
 /// the Launch button sits at the bottom left (above the status bar when it is shown), and the
 /// list fills the space to the left of the picture and above the button.
 LayoutResult ComputeLayout(const LayoutInput& in);
+
+/// Where a window whose outer geometry is `outer` goes so that it fits the screens whose
+/// available areas are `areas` (the primary one first), in pixels. A window inside one area stays
+/// exactly as it is. Otherwise it goes to the area it overlaps most (the first when it overlaps
+/// none), shrunk to that area's size where it is larger, and moved only as far as needed.
+QRect FitToScreens(const QRect& outer, const QList<QRect>& areas);
 
 } // namespace vantro

@@ -268,3 +268,38 @@ TEST_F(FileView, MainRecordsTheStartFolderLoadsTheSettingsAndShowsTheWindow) {
     EXPECT_EQ(window->flbRomFiles->items(), QStringList{QStringLiteral("a.nes")});
     window.reset(); // before the state it reads goes away
 }
+
+// A stored geometry that fits no screen is brought onto one: moved only as far as needed and
+// shrunk only where larger; one that fits stays exactly as it is.
+TEST(MainWindowLayout, FitsAStoredGeometryToTheScreens) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect right(1280, 0, 1920, 1080);
+    const struct {
+        const char* what;
+        QRect outer;
+        QList<QRect> areas;
+        QRect fitted;
+    } cases[] = {
+        {"fits", QRect(201, 200, 600, 400), {screen}, QRect(201, 200, 600, 400)},
+        {"too low", QRect(201, 200, 1280, 984), {screen}, QRect(0, 40, 1280, 984)},
+        {"larger than the screen", QRect(50, 50, 2000, 1500), {screen}, screen},
+        {"off to the left", QRect(-700, 100, 600, 400), {screen}, QRect(0, 100, 600, 400)},
+        {"on the second screen",
+         QRect(1500, 100, 600, 400),
+         {screen, right},
+         QRect(1500, 100, 600, 400)},
+        {"mostly on the second screen",
+         QRect(1200, 100, 600, 400),
+         {screen, right},
+         QRect(1280, 100, 600, 400)},
+        {"on a screen that is gone",
+         QRect(3500, 100, 600, 400),
+         {screen},
+         QRect(680, 100, 600, 400)},
+        {"no screens known", QRect(3500, 100, 600, 400), {}, QRect(3500, 100, 600, 400)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FitToScreens(c.outer, c.areas), c.fitted);
+    }
+}

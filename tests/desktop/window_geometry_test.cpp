@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -122,7 +123,37 @@ TEST_F(DesktopWindow, AStoredPlaceAndSizeComeBack) {
     }
 }
 
-TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItThenChangesItsHeight) {
+// A geometry stored on a larger screen (or at another scale) comes back fitted to this one, and
+// the fitted one is stored.
+TEST_F(DesktopWindow, AStoredGeometryThatDoesNotFitTheScreenIsFittedToIt) {
+    QSettings seed(storeFile, QSettings::IniFormat);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect tooLarge = QRect(201, 200, available.width(), available.height() - 40);
+    seed.setValue(QStringLiteral("Settings/FormLeft"), ToTwips(tooLarge.left()));
+    seed.setValue(QStringLiteral("Settings/FormTop"), ToTwips(tooLarge.top()));
+    seed.setValue(QStringLiteral("Settings/FormWidth"), ToTwips(tooLarge.width()));
+    seed.setValue(QStringLiteral("Settings/FormHeight"), ToTwips(tooLarge.height()));
+    seed.sync();
+    auto run = startPlaced();
+    const QRect frame = run->window->frameGeometry();
+    EXPECT_LE(frame.width(), available.width());
+    EXPECT_LE(frame.height(), available.height());
+    if (platformPlacesWindows()) {
+        EXPECT_TRUE(available.contains(frame))
+            << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+    }
+    run->close();
+    const QRect stored = storedGeometry();
+    EXPECT_LE(stored.width(), ToTwips(available.width()));
+    EXPECT_LE(stored.height(), ToTwips(available.height()));
+    if (platformPlacesWindows()) {
+        EXPECT_TRUE(QRect(ToTwips(available.left()), ToTwips(available.top()),
+                          ToTwips(available.width()), ToTwips(available.height()))
+                        .contains(stored));
+    }
+}
+
+TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItInPlaceThenChangesItsHeight) {
     auto run = startPlaced();
     frmVantro& window = *run->window;
     const QRect normal = window.frameGeometry();
@@ -139,6 +170,11 @@ TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItThenChangesIts
         << ", bar " << bar;
     EXPECT_EQ(window.frameGeometry().width(), normal.width());
     EXPECT_FALSE(window.stbStatusBar->isVisible());
+    if (platformPlacesWindows()) {
+        // Back where it was before it was maximized, not in a corner.
+        QTest::qWait(300); // a late move from the window manager would come meanwhile
+        EXPECT_EQ(window.frameGeometry().topLeft(), normal.topLeft());
+    }
     run->close();
 }
 
