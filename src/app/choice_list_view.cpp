@@ -44,9 +44,18 @@ void ChoiceListView::emptinessChanged() {
 
 void ChoiceListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
+    QPainter painter(viewport());
+    if (hasFocus()) {
+        // The style draws no focus on a list's frame: a line in the highlight colour along the
+        // inside of the list shows where the keys go.
+        const int width = FocusFrameWidth;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            viewport()->rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+    }
     if (!showsEmptyHint())
         return;
-    QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const int margin = fontMetrics().height() / 2;
     painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
@@ -62,6 +71,16 @@ int ChoiceListView::chosenIndex() const {
 
 void ChoiceListView::setChosenIndex(int index) {
     setCurrentIndex(m_filter->index(m_filter->proxyRow(index), 0));
+}
+
+void ChoiceListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ChoiceListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void ChoiceListView::setBottomMargin(int pixels) {

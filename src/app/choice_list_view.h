@@ -12,6 +12,9 @@ class ListFilterModel;
 class ChoiceListView : public QListView {
     Q_OBJECT
 public:
+    /// The width of the focus frame, in pixels.
+    static constexpr int FocusFrameWidth = 2;
+
     /// The chosen item, or -1 when none is chosen.
     int chosenIndex() const;
     /// Chooses item `index` (none for -1, or when the filter hides it).
@@ -36,7 +39,11 @@ protected:
     explicit ChoiceListView(QWidget* parent);
     /// Shows `model`, which the subclass owns; called once from the subclass's constructor.
     void setChoiceModel(QAbstractItemModel* model);
+    /// Draws the empty list's hint, and a frame in the highlight colour while the list has the
+    /// keyboard focus.
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void emptinessChanged();

@@ -93,7 +93,7 @@ void SortedListBox::keyReleaseEvent(QKeyEvent* event) {
 void SortedListBox::focusOutEvent(QFocusEvent* event) {
     // Keys still down when the focus leaves (to a box, say) belong to whatever gets it.
     m_pressedKeys.clear();
-    QListView::focusOutEvent(event);
+    ChoiceListView::focusOutEvent(event);
 }
 
 } // namespace vantro

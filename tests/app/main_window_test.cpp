@@ -303,3 +303,23 @@ TEST(MainWindowLayout, FitsAStoredGeometryToTheScreens) {
         EXPECT_EQ(FitToScreens(c.outer, c.areas), c.fitted);
     }
 }
+
+// Where the keys go shows on the lists as on every other control: a frame in the highlight
+// colour while a list has the focus, none otherwise.
+TEST_F(FileView, TheFocusedListShowsAFocusFrame) {
+    addRoms({QStringLiteral("a.nes")});
+    openShown();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto edgeColour = [&] {
+        const QImage image = window->flbRomFiles->viewport()->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() - 1);
+    };
+    const QColor highlight = window->flbRomFiles->palette().color(QPalette::Highlight);
+    window->flbRomFiles->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->flbRomFiles->hasFocus(); }));
+    EXPECT_EQ(edgeColour(), highlight);
+    window->cmdLaunch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->cmdLaunch->hasFocus(); }));
+    EXPECT_NE(edgeColour(), highlight);
+}
