@@ -52,10 +52,16 @@ int main(int argc, char** argv) {
     vantro::host::Host host{*store, files, processes, dialogs};
 
     auto state = std::make_unique<vantro::ProgramState>();
-    const auto window = vantro::Main(*state, host);
-    // A signal caught during the start-up waited in the pipe and is taken now, from the loop.
-    vantro::SessionEnd sessionEnd(*window);
+    // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal
+    // read there ends the program at once, as nothing has been changed yet. A signal caught
+    // during a start-up without a box waits in the pipe and is taken from the program's loop.
     vantro::host::SessionEndSignals sessionEndSignals;
+    const QMetaObject::Connection duringStartUp =
+        QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
+                         [] { vantro::SessionEnd::endBeforeTheWindowIsShown(); });
+    const auto window = vantro::Main(*state, host);
+    QObject::disconnect(duringStartUp);
+    vantro::SessionEnd sessionEnd(*window);
     QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received, &sessionEnd,
                      &vantro::SessionEnd::request);
     return QApplication::exec();

@@ -237,9 +237,7 @@ void frmVantro::SetupSequence() {
                                       error.number() == ErrorNumber::PathFileAccessError))
             return askAbortRetryIgnore(host::RomFolderUnreadablePrompt(error),
                                        QStringLiteral("Path Not Readable"));
-        return host::ShowUnexpectedError(m_host.dialogs, error) == host::BoxResult::Retry
-                   ? Recovery::Retry
-                   : Recovery::End;
+        return host::UnexpectedErrorRecovery(m_host.dialogs, error);
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
     romList->followListedFolder();

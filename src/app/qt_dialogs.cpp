@@ -1,5 +1,7 @@
 #include "app/qt_dialogs.h"
 
+#include "app/session_end.h"
+
 #include "host/app_identity.h"
 #include "host/file_names.h"
 
@@ -228,7 +230,13 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
+    const int pressed = box.exec();
+    // The end of the session closes a box as its close box does, but never quits at once for
+    // the user: the normal shutdown follows and saves.
+    if (SessionEnd::closedBySessionEnd(box) &&
+        (pressed == QMessageBox::Abort || pressed == QMessageBox::Cancel))
+        return host::BoxResult::NoAnswer;
+    switch (pressed) {
     case QMessageBox::Abort:
         return host::BoxResult::Abort;
     case QMessageBox::Retry:

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QVariant>
+
+#include <cstdlib>
 
 namespace vantro {
 
@@ -11,12 +14,18 @@ namespace {
 
 constexpr int PollMs = 10;
 constexpr int MostWindowsClosedAtOnce = 32; // a window that keeps coming back is left alone
+// Set on a box or dialog before the session end closes it.
+constexpr char ClosedBySessionEndProperty[] = "vantroClosedBySessionEnd";
 
 } // namespace
 
 SessionEnd::SessionEnd(frmVantro& window, QObject* parent) : QObject(parent), m_window(&window) {
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &SessionEnd::step);
+    // A timer of its own: the poll's timer does not fire again in the event loop of a box that
+    // its own step opened (the shutdown's warning).
+    m_sweep.setInterval(PollMs);
+    connect(&m_sweep, &QTimer::timeout, this, [] { closeOpenWindows(); });
     m_sinceGeometryChange.start();
     window.installEventFilter(this);
 }
@@ -27,9 +36,21 @@ bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool SessionEnd::closedBySessionEnd(const QWidget& box) {
+    return box.property(ClosedBySessionEndProperty).toBool();
+}
+
+void SessionEnd::endBeforeTheWindowIsShown() {
+    std::_Exit(0);
+}
+
 void SessionEnd::request() {
-    if (m_requested)
+    if (m_requested) {
+        // Already closing, maybe in the shutdown's own box: nothing may wait on the user now.
+        closeOpenWindows();
+        m_sweep.start();
         return;
+    }
     m_requested = true;
     m_deadline.setRemainingTime(SettleLimitMs);
     m_poll.start();
@@ -48,6 +69,7 @@ bool SessionEnd::closeOpenWindows() {
         if (open == nullptr)
             break;
         closedAny = true;
+        open->setProperty(ClosedBySessionEndProperty, true);
         // A box without an escape button refuses its close box; hidden, its exec() returns.
         if (!open->close())
             open->hide();

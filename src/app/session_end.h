@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+class QWidget;
+
 namespace vantro {
 
 class frmVantro;
@@ -14,9 +16,12 @@ class frmVantro;
 /// (host::SessionEndSignals). Menus, dialogs and boxes that are open are closed first, each as
 /// its own close box would close it (the settings dialog then changes nothing, a box gives what
 /// Escape gives), and the event loops they ran are left, so that nothing of theirs runs after
-/// the shutdown. Then, once the window has been placed after its first show and its place and
-/// size have stopped changing (a window manager answers the placing late), the main window is
-/// closed, which runs the shutdown, and the event loop ends. Only the first request counts.
+/// the shutdown. A box closed so gives no "quit now" answer (Cancel, Abort): see
+/// closedBySessionEnd(). Then, once the window has been placed after its first show and its
+/// place and size have stopped changing (a window manager answers the placing late), the main
+/// window is closed, which runs the shutdown, and the event loop ends. A further request closes
+/// at once whatever is open, the shutdown's own boxes included, and so does every later moment
+/// until the program ends: a second signal never leaves the program waiting on the user.
 class SessionEnd final : public QObject {
     Q_OBJECT
 public:
@@ -28,10 +33,18 @@ public:
 
     explicit SessionEnd(frmVantro& window, QObject* parent = nullptr);
 
-    /// Starts closing the program; later calls do nothing.
+    /// Starts closing the program; a later call closes every box and dialog, now and from then
+    /// on.
     void request();
     /// True once closing was requested.
     bool requested() const { return m_requested; }
+
+    /// True when `box` was closed by a session end rather than answered by the user.
+    static bool closedBySessionEnd(const QWidget& box);
+
+    /// Ends the program at once with exit status 0, writing nothing: the end of the session
+    /// before the main window is shown, when the user has changed nothing yet.
+    [[noreturn]] static void endBeforeTheWindowIsShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +55,7 @@ private:
 
     QPointer<frmVantro> m_window;
     QTimer m_poll;
+    QTimer m_sweep; ///< closes every box and dialog that opens, once a second request came
     QDeadlineTimer m_deadline;
     QElapsedTimer m_sinceGeometryChange;
     bool m_requested = false;

@@ -17,6 +17,9 @@ inline constexpr int OkInformation = 64;
 
 /// The button that closed a message box.
 namespace BoxResult {
+/// Closed by the end of the session where its close box would have given a "quit now" answer
+/// (Cancel, Abort): no answer was given.
+inline constexpr int NoAnswer = 0;
 inline constexpr int Ok = 1;
 inline constexpr int Cancel = 2;
 inline constexpr int Abort = 3;
@@ -29,7 +32,9 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    /// Shows a message box and gives the button pressed (a BoxResult).
+    /// Shows a message box and gives the button pressed (a BoxResult). A box closed by the end
+    /// of the session gives what its close box gives, but BoxResult::NoAnswer for a "quit now"
+    /// button (Cancel, Abort).
     virtual int messageBox(const QString& prompt, int style, const QString& title) = 0;
 
     /// Shows an input box; gives the edited text, or an empty text when cancelled.

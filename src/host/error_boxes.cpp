@@ -25,4 +25,15 @@ int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error) {
                               QStringLiteral("Error!"));
 }
 
+Recovery UnexpectedErrorRecovery(Dialogs& dialogs, const RuntimeError& error) {
+    switch (ShowUnexpectedError(dialogs, error)) {
+    case BoxResult::Retry:
+        return Recovery::Retry;
+    case BoxResult::Cancel:
+        return Recovery::End;
+    default:
+        return Recovery::Leave;
+    }
+}
+
 } // namespace vantro::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/runtime_error.h"
+#include "common/steps.h"
 #include "host/dialogs.h"
 
 #include <QString>
@@ -17,5 +18,10 @@ QString RomFolderUnreadablePrompt(const RuntimeError& error);
 /// Shows the unexpected-error box for `error` (Retry and Cancel, error icon, title "Error!")
 /// and gives the button pressed: BoxResult::Retry or BoxResult::Cancel.
 int ShowUnexpectedError(Dialogs& dialogs, const RuntimeError& error);
+
+/// Shows the unexpected-error box for `error` and gives what the routine does next: Retry
+/// performs the step again, Cancel ends the program at once, and a box closed by the end of the
+/// session, with no answer, leaves the routine so that the normal shutdown follows.
+Recovery UnexpectedErrorRecovery(Dialogs& dialogs, const RuntimeError& error);
 
 } // namespace vantro::host

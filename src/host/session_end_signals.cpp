@@ -24,6 +24,9 @@ namespace {
 int g_readEnd = -1;
 int g_writeEnd = -1;
 pid_t g_owner = 0;
+// The signals the program was started with ignored (as `nohup` ignores SIGHUP); recorded by the
+// first install() and read by the fork handler.
+sigset_t g_ignoredAtStart;
 
 constexpr std::array<int, 3> CaughtSignals = {SIGTERM, SIGHUP, SIGINT};
 
@@ -45,6 +48,23 @@ static void vantroSessionEndSignal(int signalNumber) {
         ::raise(signalNumber);
     }
     errno = savedErrno;
+}
+
+// Runs in the child of every fork() of this process, before the child goes on: a program it
+// starts then begins with no blocked signals (the thread that forked may have blocked the
+// session-end signals) and with the default actions, but for the signals that were ignored when
+// the program started. exec() resets the caught ones by itself, not the ignored ones.
+// Only async-signal-safe calls.
+static void vantroForkedChild() {
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN &&
+            sigismember(&g_ignoredAtStart, signalNumber) == 0)
+            ::signal(signalNumber, SIG_DFL);
+    }
 }
 
 } // extern "C"
@@ -71,9 +91,22 @@ bool startSignalThread() {
     }
 }
 
+// Notes the signals ignored now, at the start, and has every later fork() clear what the
+// program set for itself (see vantroForkedChild).
+bool resetSignalsInForkedChildren() {
+    sigemptyset(&g_ignoredAtStart);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            sigaddset(&g_ignoredAtStart, signalNumber);
+    }
+    return ::pthread_atfork(nullptr, nullptr, vantroForkedChild) == 0;
+}
+
 } // namespace
 
 bool SessionEndSignals::install() {
+    [[maybe_unused]] static const bool forkHandled = resetSignalsInForkedChildren();
     if (g_writeEnd < 0) {
         // Close-on-exec, so that started programs do not inherit it; non-blocking, so that
         // neither the handler nor the reader can hang on it.

@@ -139,9 +139,7 @@ bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, 
                                     QStringLiteral("Path Not Found"));
             return Recovery::Leave;
         }
-        return host::ShowUnexpectedError(host.dialogs, error) == host::BoxResult::Retry
-                   ? Recovery::Retry
-                   : Recovery::End;
+        return host::UnexpectedErrorRecovery(host.dialogs, error);
     };
 
     RunSteps(guarded, handler, [&] { host.processes.endAtOnce(); });
