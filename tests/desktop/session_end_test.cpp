@@ -427,7 +427,7 @@ void launch(frmVantro& w) {
 }
 void editTitle(frmVantro& w) {
     chooseFirstTitle(w);
-    w.EditTitle();
+    w.romList->EditTitle();
 }
 } // namespace open
 
