@@ -148,7 +148,7 @@ protected:
                 }
                 act(*tree);
             },
-            [&] { return dialogs.browseForFolder(QStringLiteral("Please select a folder:")); });
+            [&] { return dialogs.browseForFolder(QStringLiteral("Please select a folder:"), {}); });
     }
 };
 
@@ -183,6 +183,15 @@ QTreeWidgetItem* itemOf(QTreeWidget& tree, const QByteArray& path) {
                 item = parent->child(i);
     }
     return item;
+}
+
+/// The names of the sub-folders of `item` that are shown.
+QStringList shownNames(const QTreeWidgetItem* item) {
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (!item->child(i)->isHidden())
+            names << item->child(i)->text(0);
+    return names;
 }
 
 /// Clicks `item` and presses Enter, which the OK button takes.
@@ -297,13 +306,11 @@ TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
     QStringList listed;
     QStringList inBeta;
     browse(dialogs, [&](QTreeWidget& tree) {
-        QTreeWidgetItem* start = tree.currentItem();
-        for (int i = 0; i < start->childCount(); ++i)
-            listed << start->child(i)->text(0);
-        QTreeWidgetItem* beta = start->child(1);
+        listed = shownNames(tree.currentItem());
+        QTreeWidgetItem* beta = itemOf(tree, baseBytes + "/beta");
+        ASSERT_NE(beta, nullptr);
         beta->setExpanded(true); // read when first expanded
-        for (int i = 0; i < beta->childCount(); ++i)
-            inBeta << beta->child(i)->text(0);
+        inBeta = shownNames(beta);
         pressCancel(tree);
     });
     EXPECT_EQ(listed, QStringList({"Alpha", "beta", "epsilon", "Gamma"})); // a link counts
