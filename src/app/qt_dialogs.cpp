@@ -257,12 +257,12 @@ private:
             goTo(place->data(PathRole).toString());
     }
 
-    /// Makes the item of `folder` (an absolute path) current, expanded and in view.
+    /// Makes the item of `folder` (an absolute path) current and expanded, at the top of the view.
     void goTo(const QString& folder) {
         QTreeWidgetItem* item = reveal(folder);
         item->setExpanded(true); // its sub-folders are the likeliest choices
         m_tree->setCurrentItem(item);
-        m_tree->scrollToItem(item);
+        m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop); // its sub-folders below
     }
 
     /// Shows `folder` in the location line as the folder chosen.
