@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
-# window manager, which frames each window. Writes docs/screenshots/{main,filter,settings,about}.png.
+# window manager, which frames each window. Writes docs/screenshots/{main,filter,settings,browser,about}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ trap "kill \$vantro 2>/dev/null || true; rm -rf \"\$work\"" EXIT
 # A ROM folder with a few games, their titles, and a snapshot of one of them.
 roms=$work/Games/NES
 snaps=$work/Games/NES/Snaps
-mkdir -p "$roms" "$snaps" "$work/.config/Vantro"
+mkdir -p "$roms" "$snaps" "$work/.config/Vantro" "$work/.emu/snaps" "$work/.local"
 for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" "Rally Racer" \
     "Sky Pilot" "Tank Patrol"; do
     : >"$roms/$name.nes"
@@ -62,6 +62,23 @@ xdotool key alt+o v
 dialog=$(xdotool search --sync --onlyvisible --name "^Settings$" | head -n 1)
 sleep 0.5
 import -frame -window "$dialog" "$out/settings.png"
+
+# The folder browser of the snapshot folder (its "..." button, 265,201 in the dialog), at the
+# home folder with the hidden folders shown and a path typed into the location line.
+xdotool mousemove --window "$dialog" 265 201 click 1
+browser=$(xdotool search --sync --onlyvisible --name "^Please select a folder:$" | head -n 1)
+xdotool windowsize "$browser" 520 300
+sleep 0.5
+xdotool key ctrl+h shift+Tab Home
+sleep 0.3
+xdotool key alt+l ctrl+a
+xdotool type --delay 50 "~/.emu/snaps"
+sleep 0.5
+xdotool key Escape # the completion list
+sleep 0.3
+import -frame -window "$browser" "$out/browser.png"
+xdotool key Escape
+sleep 0.3
 xdotool key Escape
 sleep 0.5
 

@@ -159,13 +159,16 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
 }
 
 void frmSettings::cmdChooseFolder_Click(int index) {
-    const std::optional<QString> chosen = m_host.dialogs.browseForFolder(FolderBrowserTitle);
+    QLineEdit* const boxes[] = {txtRomFolder, txtSnapshotFolder, txtStartupFolder};
+    // The browser opens at the folder in the box, else at the start folder.
+    const QString inBox = boxes[index]->text();
+    const std::optional<QString> chosen = m_host.dialogs.browseForFolder(
+        FolderBrowserTitle, inBox.trimmed().isEmpty() ? m_startFolder : inBox);
     if (!chosen)
         return;
     const QString path = StripNull(*chosen);
     if (path.isEmpty())
         return; // the choice has no file-system path
-    QLineEdit* const boxes[] = {txtRomFolder, txtSnapshotFolder, txtStartupFolder};
     // Always one separator appended: the root "/" gives "//", as the program always did.
     showText(boxes[index], path + PathSeparator);
 }

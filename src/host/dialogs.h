@@ -41,8 +41,10 @@ public:
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
 
-    /// Lets the user choose a file-system folder; gives its path, or nothing when cancelled.
-    virtual std::optional<QString> browseForFolder(const QString& title) = 0;
+    /// Lets the user choose a file-system folder, starting at `startFolder` (empty: where the
+    /// implementation chooses); gives its path, or nothing when cancelled.
+    virtual std::optional<QString> browseForFolder(const QString& title,
+                                                   const QString& startFolder) = 0;
 
     /// True while one of these boxes is open. A box runs an event loop of its own, so timers and
     /// listings are delivered meanwhile; what would change the window under the box waits while

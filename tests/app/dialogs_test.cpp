@@ -273,12 +273,25 @@ TEST_F(SettingsDialog, ChosenFolderGoesIntoItsBoxWithASeparator) {
         EXPECT_EQ(fake.dialogs.calls[0].title, QStringLiteral("Please select a folder:"));
         const QString before[] = {settings.RomFolder, settings.SnapshotFolder,
                                   settings.StartupFolder};
+        EXPECT_EQ(fake.dialogs.calls[0].defaultText, before[row.index]); // opens at its folder
         for (int box = 0; box < 3; ++box) {
             const QLineEdit* edit = child<QLineEdit>(d, boxes[box]);
             EXPECT_EQ(edit->text(), box == row.index ? row.shown : before[box]) << boxes[box];
             EXPECT_EQ(edit->toolTip(), edit->text()) << boxes[box];
         }
         EXPECT_EQ(settings, sample()); // only Save writes the record
+    }
+}
+
+TEST_F(SettingsDialog, BrowserForAnEmptyBoxOpensAtTheStartFolder) {
+    for (const QString& inBox : {QString(), QStringLiteral("  ")}) {
+        fake.dialogs.calls.clear();
+        const frmSettings& d = open();
+        child<QLineEdit>(d, "txtSnapshotFolder")->setText(inBox);
+        fake.dialogs.answerFolder(std::nullopt);
+        child<QPushButton>(d, "cmdChooseFolder1")->click();
+        ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+        EXPECT_EQ(fake.dialogs.calls[0].defaultText, startFolder());
     }
 }
 

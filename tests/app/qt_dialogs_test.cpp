@@ -5,12 +5,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +139,24 @@ protected:
         return path;
     }
 
+    /// Shows the browser through QtDialogs for `startFolder`, runs `act` on the whole dialog and
+    /// gives the answer.
+    static std::optional<QString> browseAt(QtDialogs& dialogs, const QString& startFolder,
+                                           const std::function<void(QDialog&)>& act) {
+        const auto actOnWhole = [&](QDialog& browser) {
+            for (const char* name : {"folderTree", "txtLocation", "lstPlaces", "chkShowHidden"})
+                if (browser.findChild<QWidget*>(QString::fromLatin1(name)) == nullptr) {
+                    ADD_FAILURE() << "no " << name << " in the folder browser";
+                    browser.reject();
+                    return;
+                }
+            act(browser);
+        };
+        return whileShown<QDialog, std::optional<QString>>(actOnWhole, [&] {
+            return dialogs.browseForFolder(QStringLiteral("Please select a folder:"), startFolder);
+        });
+    }
+
     /// Shows the browser through QtDialogs, runs `act` on its tree and gives the answer.
     static std::optional<QString> browse(QtDialogs& dialogs,
                                          const std::function<void(QTreeWidget&)>& act) {
@@ -148,7 +171,7 @@ protected:
                 }
                 act(*tree);
             },
-            [&] { return dialogs.browseForFolder(QStringLiteral("Please select a folder:")); });
+            [&] { return dialogs.browseForFolder(QStringLiteral("Please select a folder:"), {}); });
     }
 };
 
@@ -183,6 +206,15 @@ QTreeWidgetItem* itemOf(QTreeWidget& tree, const QByteArray& path) {
                 item = parent->child(i);
     }
     return item;
+}
+
+/// The names of the sub-folders of `item` that are shown.
+QStringList shownNames(const QTreeWidgetItem* item) {
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (!item->child(i)->isHidden())
+            names << item->child(i)->text(0);
+    return names;
 }
 
 /// Clicks `item` and presses Enter, which the OK button takes.
@@ -297,15 +329,249 @@ TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
     QStringList listed;
     QStringList inBeta;
     browse(dialogs, [&](QTreeWidget& tree) {
-        QTreeWidgetItem* start = tree.currentItem();
-        for (int i = 0; i < start->childCount(); ++i)
-            listed << start->child(i)->text(0);
-        QTreeWidgetItem* beta = start->child(1);
+        listed = shownNames(tree.currentItem());
+        QTreeWidgetItem* beta = itemOf(tree, baseBytes + "/beta");
+        ASSERT_NE(beta, nullptr);
         beta->setExpanded(true); // read when first expanded
-        for (int i = 0; i < beta->childCount(); ++i)
-            inBeta << beta->child(i)->text(0);
+        inBeta = shownNames(beta);
         pressCancel(tree);
     });
     EXPECT_EQ(listed, QStringList({"Alpha", "beta", "epsilon", "Gamma"})); // a link counts
     EXPECT_EQ(inBeta, QStringList{"inner"});
+}
+
+namespace {
+
+/// A part of the browser, which browseAt has found there.
+template <typename Widget> Widget& part(QDialog& browser, const char* name) {
+    return *browser.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+QString currentPath(QDialog& browser) {
+    const QTreeWidgetItem* item = part<QTreeWidget>(browser, "folderTree").currentItem();
+    return item != nullptr ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+/// Types `text` into the emptied location line, with the focus there.
+void typeLocation(QDialog& browser, const QString& text) {
+    auto& line = part<QLineEdit>(browser, "txtLocation");
+    line.setFocus();
+    line.selectAll();
+    QTest::keyClick(&line, Qt::Key_Backspace);
+    QTest::keyClicks(&line, text);
+}
+
+} // namespace
+
+TEST_F(FolderBrowser, HiddenFoldersShowWithTheCheckBoxOrCtrlHForTheRestOfTheRun) {
+    make(".config");
+    make("plain");
+    const QString base = QString::fromLatin1(baseBytes);
+    const auto ctrlH = [](QWidget& on) { QTest::keyClick(&on, Qt::Key_H, Qt::ControlModifier); };
+    const struct {
+        const char* way;
+        std::function<void(QDialog&)> toggle;
+    } ways[] = {
+        {"Ctrl+H in the tree", [&](QDialog& b) { ctrlH(part<QTreeWidget>(b, "folderTree")); }},
+        {"Ctrl+H in the location line",
+         [&](QDialog& b) { ctrlH(part<QLineEdit>(b, "txtLocation")); }},
+        {"Ctrl+H in the places", [&](QDialog& b) { ctrlH(part<QListWidget>(b, "lstPlaces")); }},
+        {"the check box", [](QDialog& b) { part<QCheckBox>(b, "chkShowHidden").click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        QtDialogs dialogs; // a new run
+        QStringList before;
+        QStringList after;
+        bool checked = false;
+        const auto look = [&](QDialog& b) {
+            return shownNames(part<QTreeWidget>(b, "folderTree").currentItem());
+        };
+        browseAt(dialogs, base, [&](QDialog& b) {
+            EXPECT_EQ(part<QCheckBox>(b, "chkShowHidden").text(),
+                      QStringLiteral("Show Hidden Folders"));
+            before = look(b);
+            way.toggle(b);
+            after = look(b);
+            checked = part<QCheckBox>(b, "chkShowHidden").isChecked();
+            b.reject();
+        });
+        EXPECT_EQ(before, QStringList{"plain"});
+        EXPECT_EQ(after, QStringList({".config", "plain"}));
+        EXPECT_TRUE(checked);
+
+        // The next browser of the run shows them from the start, and the hidden folder can be
+        // chosen; turned off again, they go.
+        const std::optional<QString> answer = browseAt(dialogs, base, [&](QDialog& b) {
+            before = look(b);
+            auto& tree = part<QTreeWidget>(b, "folderTree");
+            choose(tree, itemOf(tree, baseBytes + "/.config"));
+        });
+        EXPECT_EQ(before, QStringList({".config", "plain"}));
+        EXPECT_EQ(answer, base + QStringLiteral("/.config"));
+        browseAt(dialogs, base, [&](QDialog& b) {
+            way.toggle(b);
+            after = look(b);
+            b.reject();
+        });
+        EXPECT_EQ(after, QStringList{"plain"});
+    }
+}
+
+TEST_F(FolderBrowser, OpensAtTheFolderInItsBoxAndOffersItAndTheHomeFolderAsPlaces) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray home = make("home \xE9"); // not valid UTF-8
+    qputenv("HOME", home);
+    const QByteArray snaps = make(".emu") + "/snaps";
+    make(".emu/snaps");
+    const QByteArray plain = make("plain");
+    const QString base = QString::fromLatin1(baseBytes);
+    const struct {
+        QString inBox;
+        QByteArray opensAt;
+        QStringList places;
+    } rows[] = {
+        // Inside a hidden folder, with hidden folders not shown; a box's text ends in "/".
+        {host::DecodeFileName(snaps + '/'), snaps, {"Home", "snaps"}},
+        {QStringLiteral("plain/"), plain, {"Home", "plain"}}, // from the current folder
+        {base + QStringLiteral("/plain/gone/deeper"), plain, {"Home", "deeper"}},
+        {host::DecodeFileName(home), home, {"Home"}},
+        {QStringLiteral("/"), "/", {"Home", "/"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.inBox.toStdString());
+        QtDialogs dialogs;
+        QString openedAt;
+        QStringList shown;
+        QStringList places;
+        QString homeChosen;
+        QString placeChosen;
+        QString location;
+        browseAt(dialogs, row.inBox, [&](QDialog& b) {
+            auto& tree = part<QTreeWidget>(b, "folderTree");
+            openedAt = currentPath(b);
+            shown = shownPath(tree.currentItem());
+            for (const QTreeWidgetItem* up = tree.currentItem(); up != nullptr; up = up->parent())
+                if (up->isHidden())
+                    shown << QStringLiteral("(not shown: %1)").arg(up->text(0));
+            location = part<QLineEdit>(b, "txtLocation").text();
+            auto& list = part<QListWidget>(b, "lstPlaces");
+            for (int i = 0; i < list.count(); ++i)
+                places << list.item(i)->text();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              list.visualItemRect(list.item(0)).center());
+            homeChosen = currentPath(b);
+            list.setFocus();
+            QTest::keyClick(&list, Qt::Key_End); // the last place, by keys
+            placeChosen = currentPath(b);
+            b.reject();
+        });
+        EXPECT_EQ(openedAt, host::DecodeFileName(row.opensAt));
+        EXPECT_EQ(shown, shownPath(row.opensAt)); // each folder on the way is shown
+        EXPECT_EQ(location, openedAt);
+        EXPECT_EQ(places, row.places);
+        EXPECT_EQ(homeChosen, host::DecodeFileName(home));
+        EXPECT_EQ(placeChosen, row.places.size() > 1 ? openedAt : homeChosen);
+    }
+    qputenv("HOME", savedHome);
+}
+
+TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray odd = make("caf\xE9");
+    make("plain");
+    make(".hidden");
+    const QByteArray home = make("home");
+    qputenv("HOME", home);
+    const QString base = QString::fromLatin1(baseBytes);
+    QtDialogs dialogs;
+
+    // A typed path, absolute, relative to the folder shown or from "~", is chosen with Enter.
+    const struct {
+        QString typed;
+        QString chosen;
+    } rows[] = {
+        {base + QStringLiteral("/plain"), base + QStringLiteral("/plain")},
+        {QStringLiteral("plain/"), base + QStringLiteral("/plain")},
+        {QStringLiteral("./.hidden/../plain"), base + QStringLiteral("/plain")},
+        {QStringLiteral("~"), QString::fromLatin1(home)},
+        {QStringLiteral(".hidden"), base + QStringLiteral("/.hidden")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        const std::optional<QString> answer = browseAt(dialogs, base, [&](QDialog& b) {
+            typeLocation(b, row.typed);
+            QTest::keyClick(&part<QLineEdit>(b, "txtLocation"), Qt::Key_Return);
+        });
+        EXPECT_EQ(answer, row.chosen);
+    }
+
+    // A path that is no folder cannot be chosen: Enter leaves the browser open, Escape cancels.
+    bool openAfterEnter = false;
+    bool okEnabled = true;
+    EXPECT_EQ(
+        browseAt(
+            dialogs, base,
+            [&](QDialog& b) {
+                typeLocation(b, base + QStringLiteral("/nowhere"));
+                auto& line = part<QLineEdit>(b, "txtLocation");
+                okEnabled =
+                    b.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+                QTest::keyClick(&line, Qt::Key_Return);
+                openAfterEnter = b.isVisible();
+                QTest::keyClick(&line, Qt::Key_Escape);
+            }),
+        std::nullopt);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(openAfterEnter);
+
+    // Completion offers the folders of the typed folder, hidden ones only for a typed ".", and
+    // keeps names that are not text exactly.
+    QStringList offered;
+    QStringList offeredHidden;
+    const std::optional<QString> answer = browseAt(dialogs, base, [&](QDialog& b) {
+        auto& line = part<QLineEdit>(b, "txtLocation");
+        typeLocation(b, base + u'/');
+        auto* model = qobject_cast<QStringListModel*>(line.completer()->model());
+        ASSERT_NE(model, nullptr);
+        offered = model->stringList();
+        QTest::keyClick(&line, Qt::Key_Period);
+        offeredHidden = model->stringList();
+        QTest::keyClick(&line, Qt::Key_Backspace);
+        QTest::keyClicks(&line, QStringLiteral("ca"));
+        QAbstractItemView* popup = line.completer()->popup();
+        ASSERT_TRUE(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return); // takes the completion
+        QTest::keyClick(&line, Qt::Key_Return); // chooses
+    });
+    const QString oddPath = host::DecodeFileName(odd);
+    EXPECT_EQ(offered, QStringList({oddPath, base + QStringLiteral("/home"),
+                                    base + QStringLiteral("/plain")}));
+    EXPECT_EQ(offeredHidden,
+              QStringList({base + QStringLiteral("/.hidden"), oddPath,
+                           base + QStringLiteral("/home"), base + QStringLiteral("/plain")}));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(host::EncodeFileName(*answer).toHex(' '), odd.toHex(' '));
+    qputenv("HOME", savedHome);
+}
+
+TEST_F(FolderBrowser, KeysMoveThroughTheBrowserInOrder) {
+    QtDialogs dialogs;
+    QStringList order;
+    browseAt(dialogs, {}, [&](QDialog& b) {
+        QWidget* start = QApplication::focusWidget();
+        order << (start != nullptr ? start->objectName() : QStringLiteral("none"));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            order << (focus == nullptr ? QStringLiteral("none")
+                      : qobject_cast<QPushButton*>(focus) != nullptr
+                          ? qobject_cast<QPushButton*>(focus)->text().remove(u'&')
+                          : focus->objectName());
+        }
+        b.reject();
+    });
+    EXPECT_EQ(order, QStringList({"folderTree", "chkShowHidden", "OK", "Cancel", "txtLocation",
+                                  "lstPlaces", "folderTree"}));
 }

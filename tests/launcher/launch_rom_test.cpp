@@ -203,8 +203,9 @@ public:
                      const QString& defaultText) override {
         return m_inner.inputBox(prompt, title, defaultText);
     }
-    std::optional<QString> browseForFolder(const QString& title) override {
-        return m_inner.browseForFolder(title);
+    std::optional<QString> browseForFolder(const QString& title,
+                                           const QString& startFolder) override {
+        return m_inner.browseForFolder(title, startFolder);
     }
 
 private:

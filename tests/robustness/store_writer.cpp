@@ -21,7 +21,9 @@ public:
     QString inputBox(const QString& prompt, const QString&, const QString&) override {
         fail(prompt);
     }
-    std::optional<QString> browseForFolder(const QString& title) override { fail(title); }
+    std::optional<QString> browseForFolder(const QString& title, const QString&) override {
+        fail(title);
+    }
 
 private:
     [[noreturn]] static void fail(const QString& text) {

@@ -114,8 +114,9 @@ QString FakeDialogs::inputBox(const QString& prompt, const QString& title,
     return answer && answer->text ? *answer->text : QString();
 }
 
-std::optional<QString> FakeDialogs::browseForFolder(const QString& title) {
-    calls.push_back({BoxCall::Kind::Folder, {}, 0, title, {}});
+std::optional<QString> FakeDialogs::browseForFolder(const QString& title,
+                                                    const QString& startFolder) {
+    calls.push_back({BoxCall::Kind::Folder, {}, 0, title, startFolder});
     const auto answer = take(BoxCall::Kind::Folder, title);
     return answer ? answer->text : std::nullopt;
 }

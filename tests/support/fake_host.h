@@ -49,7 +49,7 @@ struct BoxCall {
     QString prompt;
     int style = 0;
     QString title;
-    QString defaultText;
+    QString defaultText; ///< the input box's text, or the folder browser's start folder
 };
 
 class FakeDialogs final : public host::Dialogs {
@@ -70,7 +70,8 @@ public:
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    std::optional<QString> browseForFolder(const QString& title) override;
+    std::optional<QString> browseForFolder(const QString& title,
+                                           const QString& startFolder) override;
 
     /// The prompts of the message boxes shown, in order.
     QStringList messagePrompts() const;
