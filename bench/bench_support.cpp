@@ -76,7 +76,7 @@ QString AnsweringDialogs::inputBox(const QString&, const QString&, const QString
     return {};
 }
 
-std::optional<QString> AnsweringDialogs::browseForFolder(const QString&) {
+std::optional<QString> AnsweringDialogs::browseForFolder(const QString&, const QString&) {
     ++boxes;
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ public:
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    std::optional<QString> browseForFolder(const QString& title) override;
+    std::optional<QString> browseForFolder(const QString& title,
+                                           const QString& startFolder) override;
 };
 
 /// Starts nothing; ending at once ends the benchmark with a failure.

@@ -120,9 +120,11 @@ TEST_F(EditTitleTest, TheTitleGoesToTheChosenRomWhereverItIsAfterTheBox) {
         }
         EXPECT_EQ(host.store.count(CustomCaptionsSection), 1);
         EXPECT_FALSE(host.store.value(CustomCaptionsSection, QString()).has_value());
-        for (const QString& other : c.listedMeanwhile)
-            if (other != u"smb.nes"_s)
+        for (const QString& other : c.listedMeanwhile) {
+            if (other != u"smb.nes"_s) {
                 EXPECT_FALSE(host.store.value(CustomCaptionsSection, other).has_value());
+            }
+        }
     }
 }
 
