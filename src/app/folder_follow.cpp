@@ -89,6 +89,12 @@ void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
         m_gather.start();
 }
 
+QString FileCountText(qsizetype fileCount, bool titleView) {
+    if (titleView && fileCount > CaptionTableSize)
+        return QStringLiteral("File Count: %1 of %2").arg(CaptionTableSize).arg(fileCount);
+    return QStringLiteral("File Count: ") + QString::number(fileCount);
+}
+
 TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
                                    SortedListBox* titles, CustomCaptions& captions,
                                    host::SettingsStore& store, QLabel& countPanel,
@@ -99,7 +105,7 @@ TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& fil
     if (!sameFiles) {
         // The count first: a filter open on a list writes its own count over it as the rows
         // change, and puts this one back when it closes.
-        countPanel.setText(QStringLiteral("File Count: ") + QString::number(names.size()));
+        countPanel.setText(FileCountText(names.size(), titles != nullptr));
         files.followListing(names);
     }
     if (titles == nullptr)

@@ -68,6 +68,11 @@ private:
     QThreadPool m_worker;
 };
 
+/// The count panel's text for `fileCount` listed files: "File Count: <n>", and in the title view,
+/// which holds CaptionTableSize titles at most, "File Count: <titles> of <files>" when the folder
+/// holds more files than that, so that the panel agrees with the list and its filter.
+QString FileCountText(qsizetype fileCount, bool titleView);
+
 /// What became of the titles when a listing was shown.
 enum class TitlesFollowed {
     Yes,   ///< the titles follow the listing (or there are none to follow)

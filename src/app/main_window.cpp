@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
+#include "app/folder_follow.h"
 #include "app/frame_watch.h"
 #include "app/main_window_layout.h"
 #include "app/settings_dialog.h"
@@ -111,6 +112,8 @@ void frmVantro::buildControls() {
     cmdLaunch->setGeometry(PixelRect(120, 3720, 1095, 375));
     cmdLaunch->setToolTip(QStringLiteral("Launch Selected ROM"));
     cmdLaunch->setAccessibleDescription(cmdLaunch->toolTip()); // its name is what it shows
+    // Below this the controls would overlap; the menu bar and the status bar add their own.
+    central->setMinimumSize(ToPixels(MinimumControlsWidth), ToPixels(MinimumControlsHeight));
 }
 
 void frmVantro::buildMenus() {
@@ -166,6 +169,7 @@ void frmVantro::connectEvents() {
 
     connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
     connect(romList, &RomListPane::launchRequested, this, &frmVantro::LaunchCommand);
+    connect(romList, &RomListPane::listingShown, this, &frmVantro::keepCountPanelWidth);
     connect(romList, &RomListPane::chosenChanged, this, [this] {
         // The picture shows the chosen ROM's snapshot only: with none chosen it is empty.
         const QString chosen = romList->chosenRom().fileName;
@@ -182,6 +186,18 @@ void frmVantro::connectEvents() {
         mnuOptionsShowStatusBar->setChecked(!checked);
         StatusBarCommand();
     });
+}
+
+void frmVantro::keepCountPanelWidth() {
+    // Wide enough for the filter's "File Count: <shown> of <all>" at the present count, so that
+    // opening a filter does not push the other panels aside.
+    QString digits = QString::number(romList->flbRomFiles->items().size());
+    digits.fill(u'8');
+    QLabel* count = panel(QStringLiteral("pRomCount"));
+    const QString widest =
+        QStringLiteral("File Count: ") + digits + QStringLiteral(" of ") + digits;
+    count->setMinimumWidth(std::max(ToPixels(1500), count->fontMetrics().horizontalAdvance(widest) +
+                                                        count->fontMetrics().averageCharWidth()));
 }
 
 QLabel* frmVantro::panel(const QString& key) const {
@@ -206,7 +222,7 @@ void frmVantro::SetupSequence() {
         },
         [&] {
             panel(QStringLiteral("pRomCount"))
-                ->setText(QStringLiteral("File Count: ") + QString::number(romList->fileCount()));
+                ->setText(FileCountText(romList->fileCount(), s.UseCustomListBox));
         },
         [&] { panel(QStringLiteral("pEmuExe"))->setText(FileNamePart(s.EmuExe)); },
         [&] { panel(QStringLiteral("pEmuParams"))->setText(s.EmuParams); },
@@ -240,6 +256,7 @@ void frmVantro::SetupSequence() {
         return host::UnexpectedErrorRecovery(m_host.dialogs, error);
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
+    keepCountPanelWidth();
     romList->followListedFolder();
     ApplyLayout();
 }

@@ -104,6 +104,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildStatusBar();
+    void keepCountPanelWidth();
     void connectEvents();
     void openSettings();
     void openAbout();

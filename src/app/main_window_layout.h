@@ -29,6 +29,11 @@ struct LayoutResult {
 /// list fills the space to the left of the picture and above the button.
 LayoutResult ComputeLayout(const LayoutInput& in);
 
+/// The smallest size of the window's controls area, in twips: the list keeps 1,500 twips beside
+/// the picture (whose size the layout keeps), and the picture stays whole above the status bar.
+inline constexpr int MinimumControlsWidth = 100 + 1500 + 100 + 3900 + 100;
+inline constexpr int MinimumControlsHeight = 120 + 3420 + 120;
+
 /// Where a window whose outer geometry is `outer` goes so that it fits the screens whose
 /// available areas are `areas` (the primary one first), in pixels. A window inside one area stays
 /// exactly as it is. Otherwise it goes to the area it overlaps most (the first when it overlaps

@@ -304,6 +304,7 @@ void RomListPane::showWaitingListing() {
                             m_state.captions, m_host.store, *m_countPanel, m_titlesBehind);
     m_titlesBehind = titles == TitlesFollowed::Behind;
     announceChosenIfChanged();
+    emit listingShown();
     if (m_titlesBehind)
         m_titleRetry.start();
     else

@@ -115,6 +115,8 @@ public:
 signals:
     /// The user asked to launch the chosen ROM (Enter, a double click, the context menu).
     void launchRequested();
+    /// A new listing of the followed folder is shown (the count panel has its new count).
+    void listingShown();
     /// The chosen ROM of the view in use changed: the user chose one, or the list changed under
     /// the choice (none is chosen any more, after a new listing or the set-up).
     void chosenChanged();

@@ -266,7 +266,8 @@ TEST_F(FollowingWindow, ARomAddedUnderASetupBoxShows) {
     window = std::make_unique<frmVantro>(state, fake.host, std::move(fakeWatch));
     EXPECT_EQ(watch->folder, roms());
     EXPECT_TRUE(waitFor([&] { return files().contains(u"late.nes"_s); }));
-    EXPECT_EQ(countText(), QStringLiteral("File Count: %1").arg(many.size() + 1));
+    // The title view holds 1,000 titles: the panel says so beside the files listed.
+    EXPECT_EQ(countText(), QStringLiteral("File Count: 1000 of %1").arg(many.size() + 1));
 }
 
 // ---- The empty list's hint ----------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // The main window in the file view: set-up, status bar, layout, launch and shutdown.
+#include "app/list_filter.h"
 #include "app/main_window_layout.h"
 #include "app/twips.h"
 #include "window_fixture.h"
@@ -322,4 +323,61 @@ TEST_F(FileView, TheFocusedListShowsAFocusFrame) {
     window->cmdLaunch->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->cmdLaunch->hasFocus(); }));
     EXPECT_NE(edgeColour(), highlight);
+}
+
+// Beyond the title view's 1,000 titles the count panel says what the list holds and what the
+// folder holds, and the filter counts the same list; the file view lists and counts every file.
+TEST_F(FileView, CountsAgreeBeyondAThousandTitles) {
+    QStringList many;
+    for (int i = 0; i < 1002; ++i)
+        many << QStringLiteral("r%1.nes").arg(i, 4, 10, QChar(u'0'));
+    addRoms(many);
+    state.settings.UseCustomListBox = true;
+    fake.dialogs.answerMessage(host::BoxResult::Ok); // "File Count Exceeds Max"
+    openShown();
+    EXPECT_EQ(window->lstRomFiles->count(), 1000);
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1000 of 1002"));
+    QTest::keyClicks(window->lstRomFiles, QStringLiteral("r0"));
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1000 of 1000"));
+    window->titleFilter->close();
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1000 of 1002"));
+
+    window.reset();
+    state.settings.UseCustomListBox = false;
+    openShown();
+    EXPECT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1002"));
+}
+
+// However small the user makes it, the window keeps the list, the picture, Launch and the three
+// panels apart and readable; the panels keep their widths when a filter opens.
+TEST_F(FileView, AtItsSmallestTheControlsDoNotOverlap) {
+    addRoms({QStringLiteral("a.nes"), QStringLiteral("b.nes")});
+    openShown();
+    window->resize(200, 120);
+    QTest::qWait(50);
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    const QRect list = window->flbRomFiles->geometry();
+    const QRect picture = window->imgSnapshot->geometry();
+    const QRect launch = window->cmdLaunch->geometry();
+    EXPECT_FALSE(list.intersects(launch));
+    EXPECT_FALSE(list.intersects(picture));
+    EXPECT_GE(list.width(), ToPixels(1500) - 1);
+    EXPECT_TRUE(window->centralWidget()->rect().contains(picture));
+    EXPECT_TRUE(window->centralWidget()->rect().contains(launch));
+    const auto panels = [&] {
+        return std::vector<QRect>{window->panel(QStringLiteral("pRomCount"))->geometry(),
+                                  window->panel(QStringLiteral("pEmuExe"))->geometry(),
+                                  window->panel(QStringLiteral("pEmuParams"))->geometry()};
+    };
+    const std::vector<QRect> before = panels();
+    EXPECT_LE(before[0].right(), before[1].left());
+    EXPECT_LE(before[1].right(), before[2].left());
+    EXPECT_LE(before[2].right(), window->stbStatusBar->width());
+
+    window->fileFilter->type(QStringLiteral("a"));
+    ASSERT_EQ(panelText("pRomCount"), QStringLiteral("File Count: 1 of 2"));
+    QTest::qWait(50);
+    const std::vector<QRect> after = panels();
+    EXPECT_EQ(after[0].width(), before[0].width());
+    EXPECT_EQ(after[1].left(), before[1].left());
 }
