@@ -113,8 +113,9 @@ TEST_F(BigFolder, TheTitleViewSaysItHoldsOnlyAThousandAndShowsTheFirstThousand) 
     ASSERT_EQ(run.dialogs.calls.size(), 1u);
     EXPECT_EQ(run.dialogs.calls[0].title, QStringLiteral("File Count Exceeds Max"));
     EXPECT_EQ(run.dialogs.calls[0].style, host::BoxStyle::OkInformation);
+    // The panel counts what the list holds, of all the files listed.
     EXPECT_EQ(run.window->panel(QStringLiteral("pRomCount"))->text(),
-              QStringLiteral("File Count: 100000"));
+              QStringLiteral("File Count: 1000 of 100000"));
     QStringList firstThousand;
     for (int i = 0; i < CaptionTableSize; ++i)
         firstThousand << romName(i);
