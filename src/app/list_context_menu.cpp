@@ -47,9 +47,17 @@ ListContextMenu::ListContextMenu(ChoiceListView& list, Commands commands, host::
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(u"&Launch", u"mnuListLaunch", [this] { m_commands.launch(); });
+    // The keys that do the same on the list show beside the entries; inside the open menu they
+    // act as well, and nowhere else.
+    const auto showKey = [](QAction* action, const QKeySequence& key) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    showKey(add(u"&Launch", u"mnuListLaunch", [this] { m_commands.launch(); }),
+            QKeySequence(Qt::Key_Enter));
     if (m_commands.editTitle)
-        add(u"&Edit Title", u"mnuListEditTitle", [this] { m_commands.editTitle(); });
+        showKey(add(u"&Edit Title", u"mnuListEditTitle", [this] { m_commands.editTitle(); }),
+                QKeySequence(Qt::Key_F2));
     m_menu->addSeparator();
     add(u"Open Containing &Folder", u"mnuListOpenFolder", [this] { openFolder(); });
     add(u"&Copy Full Path", u"mnuListCopyPath", [this] { copyFullPath(); });

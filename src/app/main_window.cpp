@@ -166,6 +166,7 @@ void frmVantro::connectEvents() {
     titleMenu = romList->titleMenu;
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
+    setTabOrder(cmdLaunch, imgSnapshot);
 
     connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
     connect(romList, &RomListPane::launchRequested, this, &frmVantro::LaunchCommand);
@@ -179,6 +180,7 @@ void frmVantro::connectEvents() {
             showSnapshot(chosen, 0);
     });
     connect(imgSnapshot, &PictureView::mouseUp, this, &frmVantro::onPictureMouseUp);
+    connect(imgSnapshot, &PictureView::stepKey, this, &frmVantro::onPictureMouseUp);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
     connect(mnuOptionsShowStatusBar, &QAction::triggered, this, [this](bool checked) {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,6 +31,7 @@ PictureView::PictureView(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAccessibleDescription(NoPictureText());
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString PictureView::NoPictureText() {
@@ -52,14 +54,38 @@ void PictureView::clear() {
 
 void PictureView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (m_image.isNull())
-        return;
-    const QRect area = contentsRect();
-    if (m_scaled.size() != area.size())
-        m_scaled = QPixmap::fromImage(
-            m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QPainter painter(this);
-    painter.drawPixmap(area.topLeft(), m_scaled);
+    if (!m_image.isNull()) {
+        const QRect area = contentsRect();
+        if (m_scaled.size() != area.size())
+            m_scaled = QPixmap::fromImage(
+                m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(area.topLeft(), m_scaled);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void PictureView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageDown)
+        emit stepKey(1);
+    else if (event->key() == Qt::Key_PageUp)
+        emit stepKey(2);
+    else
+        QFrame::keyPressEvent(event);
+}
+
+void PictureView::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void PictureView::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    update();
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {

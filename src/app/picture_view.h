@@ -6,7 +6,9 @@
 
 namespace vantro {
 
-/// A picture stretched to the box's size, with a single border. Reports mouse button releases.
+/// A picture stretched to the box's size, with a single border. Reports mouse button releases,
+/// and Page Down and Page Up when it has the focus, which it takes from Tab only (a click leaves
+/// the focus where it is); the border is drawn in the highlight colour meanwhile.
 class PictureView : public QFrame {
     Q_OBJECT
 public:
@@ -24,11 +26,17 @@ public:
 signals:
     /// A mouse button was released over the picture (1 left, 2 right, 4 middle).
     void mouseUp(int button);
+    /// Page Down or Page Up was pressed while the picture had the focus: they step as the left
+    /// and the right button do (`button` 1 or 2).
+    void stepKey(int button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QImage m_image;

@@ -123,6 +123,16 @@ TEST_P(ContextMenu, RightClickChoosesTheEntryAndOpensTheMenuOfItsView) {
         expected << QStringLiteral("&Edit Title");
     expected << QStringLiteral("Open Containing &Folder") << QStringLiteral("&Copy Full Path");
     EXPECT_EQ(entries(), expected);
+    // The list's keys for the same commands show beside them.
+    QStringList keys;
+    for (QAction* action : menu()->actions())
+        if (!action->isSeparator())
+            keys << action->shortcut().toString(QKeySequence::NativeText);
+    QStringList expectedKeys{QStringLiteral("Enter")};
+    if (GetParam())
+        expectedKeys << QStringLiteral("F2");
+    expectedKeys << QString() << QString();
+    EXPECT_EQ(keys, expectedKeys);
 }
 
 TEST_P(ContextMenu, RightClickBelowTheEntriesOpensNothing) {

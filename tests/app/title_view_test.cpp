@@ -299,3 +299,20 @@ TEST_F(TitleView, ThePictureIsEmptyWhenNoRomIsChosen) {
     ASSERT_EQ(window->lstRomFiles->chosenIndex(), -1);
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
 }
+
+// From the keyboard: Tab reaches the picture, and Page Down and Page Up step as the clicks do.
+TEST_F(TitleView, PageKeysOnThePictureStepTheSnapshots) {
+    snapshot(QStringLiteral("Beta.png"), Qt::green);
+    snapshot(QStringLiteral("Beta_02.png"), Qt::blue); // the counter at 1 shows picture 2
+    openShown();
+    choose(QStringLiteral("Beta.nes"));
+    ASSERT_EQ(shownColour(), QColor(Qt::green));
+    EXPECT_EQ(window->cmdLaunch->nextInFocusChain(), window->imgSnapshot);
+    EXPECT_EQ(window->imgSnapshot->focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(window->imgSnapshot, Qt::Key_PageDown);
+    EXPECT_EQ(window->SnapshotNumber, 1);
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    QTest::keyClick(window->imgSnapshot, Qt::Key_PageUp);
+    EXPECT_EQ(window->SnapshotNumber, 0);
+    EXPECT_EQ(shownColour(), QColor(Qt::green));
+}
