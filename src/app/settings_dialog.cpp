@@ -74,13 +74,14 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
     setObjectName(QStringLiteral("frmSettings"));
     MakeFixedDialog(*this, QStringLiteral("Settings"), 4380, 5250);
 
-    // The controls are made top to bottom, so the Tab key also goes top to bottom.
-    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Launch Using:"), 240, 240);
+    // The controls are made top to bottom, so the Tab key also goes top to bottom. Each label's
+    // Alt letter takes the focus to its box.
+    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("&Launch Using:"), 240, 240);
     txtEmuExe = makeTextBox(this, QStringLiteral("txtEmuExe"), Label1, {1320, 240, 2775, 285});
-    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Parameters:"), 240, 600);
+    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("&Parameters:"), 240, 600);
     txtEmuParams =
         makeTextBox(this, QStringLiteral("txtEmuParams"), Label2, {1320, 600, 2775, 285});
-    Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("File Pattern:"), 240, 960);
+    Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("File Pa&ttern:"), 240, 960);
     txtFilePattern =
         makeTextBox(this, QStringLiteral("txtFilePattern"), Label5, {1320, 960, 2775, 285});
     setTip(
@@ -115,12 +116,12 @@ frmSettings::frmSettings(AppSettings& settings, const QString& startFolder, host
                 [this, index] { cmdChooseFolder_Click(index); });
         cmdChooseFolder[static_cast<std::size_t>(index)] = choose;
     };
-    addFolderRow(0, Label3, QStringLiteral("Label3"), QStringLiteral("File Folder:"), txtRomFolder,
+    addFolderRow(0, Label3, QStringLiteral("Label3"), QStringLiteral("&File Folder:"), txtRomFolder,
                  QStringLiteral("txtRomFolder"), QStringLiteral("ROM folder"));
-    addFolderRow(1, Label4, QStringLiteral("Label4"), QStringLiteral("Snapshot Folder:"),
+    addFolderRow(1, Label4, QStringLiteral("Label4"), QStringLiteral("S&napshot Folder:"),
                  txtSnapshotFolder, QStringLiteral("txtSnapshotFolder"),
                  QStringLiteral("snapshot folder"));
-    addFolderRow(2, Label6, QStringLiteral("Label6"), QStringLiteral("Startup Folder:"),
+    addFolderRow(2, Label6, QStringLiteral("Label6"), QStringLiteral("Start&up Folder:"),
                  txtStartupFolder, QStringLiteral("txtStartupFolder"),
                  QStringLiteral("startup folder"));
 

@@ -8,6 +8,7 @@
 #include "support/fake_host.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -323,18 +324,37 @@ TEST_F(SettingsDialog, CancelledOrEmptyFolderChoiceChangesNothing) {
     EXPECT_EQ(boxText(d, "txtStartupFolder"), settings.StartupFolder);
 }
 
+// Each label's Alt letter takes the focus to its box, as the underlined letter shows.
+TEST_F(SettingsDialog, AltLettersOfTheLabelsGoToTheirBoxes) {
+    AppSettings settings = sample();
+    frmSettings d(settings, QStringLiteral("/tmp/"), fake.host);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    const struct {
+        Qt::Key key;
+        const char* box;
+    } letters[] = {{Qt::Key_L, "txtEmuExe"},         {Qt::Key_P, "txtEmuParams"},
+                   {Qt::Key_T, "txtFilePattern"},    {Qt::Key_F, "txtRomFolder"},
+                   {Qt::Key_N, "txtSnapshotFolder"}, {Qt::Key_U, "txtStartupFolder"}};
+    for (const auto& letter : letters) {
+        QTest::keyClick(&d, letter.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(d, letter.box)) << letter.box;
+    }
+}
+
 TEST_F(SettingsDialog, ControlsHaveTheirCaptionsTooltipsAndNames) {
     const frmSettings& d = open();
     const struct {
         const char* name;
         const char* text;
     } captions[] = {
-        {"Label1", "Launch Using:"},
-        {"Label2", "Parameters:"},
-        {"Label5", "File Pattern:"},
-        {"Label3", "File Folder:"},
-        {"Label4", "Snapshot Folder:"},
-        {"Label6", "Startup Folder:"},
+        {"Label1", "&Launch Using:"},
+        {"Label2", "&Parameters:"},
+        {"Label5", "File Pa&ttern:"},
+        {"Label3", "&File Folder:"},
+        {"Label4", "S&napshot Folder:"},
+        {"Label6", "Start&up Folder:"},
         {"optFilenamePlace0", "Place filename before parameters."},
         {"optFilenamePlace1", "Place filename after parameters."},
         {"cmdChooseFolder0", "..."},
