@@ -60,8 +60,11 @@ bool TextsFit(const QWidget& dialog) {
     for (const QWidget* control : controls) {
         if (!dialog.rect().contains(control->geometry()) || !textFits(*control))
             return false;
+        // A label's text keeps a little space from the box beside it, so it does not touch it.
+        const bool isLabel = qobject_cast<const QLabel*>(control) != nullptr;
+        const QRect taken = control->geometry().adjusted(0, 0, isLabel ? LabelGapPixels : 0, 0);
         for (const QWidget* other : controls)
-            if (other != control && other->geometry().intersects(control->geometry()))
+            if (other != control && other->geometry().intersects(taken))
                 return false;
     }
     return true;

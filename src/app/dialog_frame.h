@@ -19,9 +19,12 @@ void MakeFixedDialog(QDialog& dialog, const QString& caption, int widthTwips, in
 /// layout was drawn for a sans-serif of about 8 points.
 QFont DialogFont(qreal pointSize);
 
-/// True when every direct child of `dialog` lies inside it without overlapping another, and
-/// every text fits its control: wrapped labels in their height, check boxes, option buttons and
-/// push buttons in their width.
+/// The space a label's text keeps from the control to its right, in pixels.
+inline constexpr int LabelGapPixels = 4;
+
+/// True when every direct child of `dialog` lies inside it without overlapping another (a label
+/// keeps LabelGapPixels free to its right), and every text fits its control: wrapped labels in
+/// their height, check boxes, option buttons and push buttons in their width.
 bool TextsFit(const QWidget& dialog);
 
 /// Gives `dialog` the dialog font at 8 points, sizes its unwrapped labels to their text, and

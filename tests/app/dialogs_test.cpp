@@ -2,6 +2,7 @@
 // box's texts and icon, the window frame and the layout of both.
 #include "app/about_box.h"
 #include "app/app_icon.h"
+#include "app/dialog_frame.h"
 #include "app/settings_dialog.h"
 #include "host/app_identity.h"
 #include "host/file_names.h"
@@ -523,10 +524,12 @@ TEST(DialogLayout, ControlsSitWhereDesignedInsideTheWindowWithoutOverlap) {
             if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
                 EXPECT_LE(w->sizeHint().width(), w->width()) << name;
             }
+            // A label's text does not touch the box beside it either.
+            const QRect taken = w->geometry().adjusted(0, 0, label ? LabelGapPixels : 0, 0);
             for (const QWidget* other : controls) {
                 if (other != w) {
-                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                        << name << " overlaps " << other->objectName().toStdString();
+                    EXPECT_FALSE(taken.intersects(other->geometry()))
+                        << name << " overlaps or touches " << other->objectName().toStdString();
                 }
             }
         }
