@@ -477,6 +477,12 @@ protected:
         // not have run yet: it must be taken under the handler, not under the default action.
         for (int tries = 0; tries < 400 && anySessionEndSignalPending(); ++tries)
             QThread::msleep(5);
+        // A signal taken in but not yet read (the second of two, say) would otherwise end the
+        // next case as soon as it starts reading: read and drop it here.
+        {
+            const host::SessionEndSignals drain;
+            QTest::qWait(50);
+        }
         // Ctrl+C ends the test program again.
         for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
             ::signal(signalNumber, SIG_DFL);
