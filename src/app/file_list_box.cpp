@@ -64,8 +64,8 @@ void FileListBox::setPattern(const QString& pattern) {
 void FileListBox::setFolder(const QString& folder) {
     host::NameList names = host::ListMatchingFiles(m_files, folder, m_pattern);
     m_folder = folder;
+    m_dirty = false; // before the names go in: a view that asks at once must not list again
     m_model.setNames(std::move(names));
-    m_dirty = false;
 }
 
 void FileListBox::refresh() {
@@ -78,8 +78,8 @@ void FileListBox::followListing(host::NameList names) {
         return;
     const int chosen = m_dirty ? -1 : chosenIndex();
     const QString chosenName = chosen < 0 ? QString() : m_model.names().at(chosen).toString();
-    m_model.setNames(std::move(names));
     m_dirty = false;
+    m_model.setNames(std::move(names));
     if (!chosenName.isEmpty())
         ChoiceListView::setChosenIndex(int(m_model.names().indexOf(chosenName)));
 }

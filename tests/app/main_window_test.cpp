@@ -54,6 +54,16 @@ TEST_F(FileView, SetupListsMatchingFilesFillsTheStatusBarAndPlacesTheWindow) {
     EXPECT_EQ(window->cmdLaunch->toolTip(), QStringLiteral("Launch Selected ROM"));
 }
 
+// The set-up lists the ROM folder once, shown or not: whatever looks at the list as it fills
+// (the chosen ROM, the count) finds it listed.
+TEST_F(FileView, SetupListsTheRomFolderOnce) {
+    addRoms({QStringLiteral("a.nes"), QStringLiteral("b.nes")});
+    openShown();
+    EXPECT_EQ(fake.files.listingsOf(folder(QStringLiteral("roms"))), 1);
+    window->SetupSequence();
+    EXPECT_EQ(fake.files.listingsOf(folder(QStringLiteral("roms"))), 2);
+}
+
 TEST_F(FileView, MissingRomFolderAsksBeforeTheWindowIsShownAndIgnoreListsTheCurrentFolder) {
     QDir(root.path()).mkdir(QStringLiteral("here"));
     touch(folder(QStringLiteral("here")) + QStringLiteral("local.nes"));
