@@ -43,7 +43,15 @@ void seeBox(const std::function<void()>& open, SeenBox& seen) {
         const bool framed =
             QTest::qWaitFor([box] { return !box->windowHandle()->frameMargins().isNull(); }, 2000);
         Q_UNUSED(framed);
-        QTest::qWait(100); // a move by the window manager after the frame, if any
+        // A move by the window manager after the frame, if any: the box is looked at once its
+        // place has stayed the same for 150 ms (at most two seconds).
+        QRect last = box->frameGeometry();
+        for (int waited = 0; waited < 2000; waited += 150) {
+            QTest::qWait(150);
+            if (box->frameGeometry() == last)
+                break;
+            last = box->frameGeometry();
+        }
         seen.owner = box->parentWidget();
         seen.centre = box->frameGeometry().center();
         QTest::keyClick(box, Qt::Key_Escape);
