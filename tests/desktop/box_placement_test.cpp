@@ -43,17 +43,20 @@ void seeBox(const std::function<void()>& open, SeenBox& seen) {
         const bool framed =
             QTest::qWaitFor([box] { return !box->windowHandle()->frameMargins().isNull(); }, 2000);
         Q_UNUSED(framed);
+        // Where the window system has the box. (QWidget::frameGeometry() can stay at a 1 x 1
+        // rectangle for a box that is plainly shown and framed, so it is not asked.)
+        const auto placed = [box] { return box->windowHandle()->frameGeometry(); };
         // A move by the window manager after the frame, if any: the box is looked at once its
         // place has stayed the same for 150 ms (at most two seconds).
-        QRect last = box->frameGeometry();
+        QRect last = placed();
         for (int waited = 0; waited < 2000; waited += 150) {
             QTest::qWait(150);
-            if (box->frameGeometry() == last)
+            if (placed() == last)
                 break;
-            last = box->frameGeometry();
+            last = placed();
         }
         seen.owner = box->parentWidget();
-        seen.centre = box->frameGeometry().center();
+        seen.centre = placed().center();
         QTest::keyClick(box, Qt::Key_Escape);
     });
     poll.start();
@@ -96,7 +99,7 @@ TEST_F(BoxPlacement, EveryBoxIsCentredOnTheMainWindowWhateverClosedBeforeIt) {
         {"an input box after a message box", message, input},
         {"a message box after a message box", message, message},
     };
-    const QRect window = run.window->frameGeometry();
+    const QRect window = run.window->windowHandle()->frameGeometry();
     // Qt centres a box by the size it has when it is shown, and the window manager's frame
     // shifts it a little: a box counts as centred when its centre is in the middle of the
     // window, within a quarter of the window's width and height. The screen's centre is not.
