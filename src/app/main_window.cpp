@@ -3,7 +3,6 @@
 #include "app/about_box.h"
 #include "app/app_icon.h"
 #include "app/folder_follow.h"
-#include "app/frame_watch.h"
 #include "app/main_window_layout.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
@@ -16,14 +15,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 
 namespace vantro {
 
@@ -36,26 +32,6 @@ template <typename W> W* named(W* widget, const QString& name) {
 
 /// The set-up step that points the file list at the ROM folder (counted from 0).
 constexpr int RomFolderStep = 5;
-
-QRect toTwips(const QRect& pixels) {
-    return {ToTwips(pixels.x()), ToTwips(pixels.y()), ToTwips(pixels.width()),
-            ToTwips(pixels.height())};
-}
-
-QRect toPixels(const QRect& twips) {
-    return PixelRect(twips.x(), twips.y(), twips.width(), twips.height());
-}
-
-/// The available areas of the screens, in pixels, the primary screen's first.
-QList<QRect> availableScreenAreas() {
-    QList<QRect> areas;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        areas << primary->availableGeometry();
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            areas << screen->availableGeometry();
-    return areas;
-}
 
 } // namespace
 
@@ -82,11 +58,10 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host,
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
     m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
-    m_frameWatch = new FrameWatch(*this);
-    m_placeSettle = new QTimer(this);
-    m_placeSettle->setSingleShot(true);
-    m_placeSettle->setInterval(200);
-    connect(m_placeSettle, &QTimer::timeout, this, &frmVantro::settlePlacing);
+    m_placement = new WindowPlacement(*this, [this] {
+        const AppSettings& s = m_state.settings;
+        return QRect(s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight);
+    });
     buildMenus();
     buildStatusBar();
     connectEvents();
@@ -213,10 +188,10 @@ void frmVantro::SetupSequence() {
     AppSettings& s = m_state.settings;
     bool romFolderListed = false;
     const std::vector<Step> steps = {
-        [&] { setOuterLeft(s.FormLeft); },
-        [&] { setOuterTop(s.FormTop); },
-        [&] { setOuterWidth(s.FormWidth); },
-        [&] { setOuterHeight(s.FormHeight); },
+        [&] { m_placement->setOuterLeft(s.FormLeft); },
+        [&] { m_placement->setOuterTop(s.FormTop); },
+        [&] { m_placement->setOuterWidth(s.FormWidth); },
+        [&] { m_placement->setOuterHeight(s.FormHeight); },
         [&] { romList->setPattern(s.FilePattern); },
         [&] {
             romList->setFolder(s.RomFolder);
@@ -265,103 +240,13 @@ void frmVantro::SetupSequence() {
 
 // ---- Geometry -------------------------------------------------------------------------------
 
-QRect frmVantro::outerGeometryTwips() const {
-    return toTwips(frameGeometry());
-}
-
-bool frmVantro::knowsItsPosition() const {
-    return FrameWatch::platformReportsPosition();
-}
-
-void frmVantro::setOuterGeometryTwips(const QRect& twips) {
-    setOuterLeft(twips.left());
-    setOuterTop(twips.top());
-    setOuterWidth(twips.width());
-    setOuterHeight(twips.height());
-}
-
-void frmVantro::putBackToNormal() {
-    if (isMinimized() || isMaximized())
-        showNormal(); // such a window cannot be placed; put it back to normal first
-}
-
-void frmVantro::setOuterLeft(int twips) {
-    putBackToNormal();
-    move(ToPixels(twips), frameGeometry().y());
-}
-
-void frmVantro::setOuterTop(int twips) {
-    putBackToNormal();
-    move(frameGeometry().x(), ToPixels(twips));
-}
-
-void frmVantro::setOuterWidth(int twips) {
-    putBackToNormal();
-    const int frame = frameGeometry().width() - width();
-    resize(std::max(0, ToPixels(twips) - frame), height());
-}
-
-void frmVantro::setOuterHeight(int twips) {
-    putBackToNormal();
-    const int frame = frameGeometry().height() - height();
-    resize(width(), std::max(0, ToPixels(twips) - frame));
-}
-
 int frmVantro::statusBarHeightTwips() const {
     return ToTwips(stbStatusBar->isVisible() ? stbStatusBar->height()
                                              : stbStatusBar->sizeHint().height());
 }
 
-void frmVantro::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (m_shownBefore)
-        return;
-    m_shownBefore = true;
-    // The set-up placed the window before it had a frame. Place it again by its outer geometry
-    // once the frame is known, so that the stored size does not grow by the frame at every run.
-    m_frameWatch->start([this] {
-        const AppSettings& s = m_state.settings;
-        if (isMinimized() || isMaximized()) {
-            m_placed = true;
-            return;
-        }
-        // A stored geometry from a larger screen (or another scale) is fitted to this one.
-        const QRect stored = toPixels({s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight});
-        QRect target = FitToScreens(stored, availableScreenAreas());
-        if (!knowsItsPosition())
-            target.moveTopLeft(stored.topLeft()); // the platform places it; only the size fits
-        setOuterGeometryTwips(toTwips(target));
-        // The window manager applies the placing later, and answers of its own from before it
-        // may still arrive: Qt takes a request as done at once, and a late answer puts the old
-        // size back for a moment. The window counts as placed once it has had the geometry asked
-        // for with no change for a while (or after a deadline, for a manager that adjusts it).
-        m_placeTarget = target;
-        QTimer::singleShot(1500, this, [this] { m_placed = true; });
-        checkPlaced();
-    });
-}
-
-void frmVantro::checkPlaced() {
-    if (m_placed || m_placeTarget.isNull())
-        return;
-    m_placeSettle->start(); // every change of geometry starts the wait again
-}
-
-void frmVantro::settlePlacing() {
-    const QRect outer = frameGeometry();
-    if (outer.size() == m_placeTarget.size() &&
-        (!knowsItsPosition() || outer.topLeft() == m_placeTarget.topLeft()))
-        m_placed = true;
-}
-
-void frmVantro::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    checkPlaced();
-}
-
 void frmVantro::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    checkPlaced();
     ApplyLayout();
 }
 
@@ -369,15 +254,15 @@ void frmVantro::ApplyLayout() {
     LayoutInput in;
     in.innerWidth = ToTwips(width());
     in.outerHeight = ToTwips(frameGeometry().height());
-    in.snapshot = toTwips(imgSnapshot->geometry());
-    in.launchButton = toTwips(cmdLaunch->geometry());
-    in.fileList = toTwips(flbRomFiles->geometry());
+    in.snapshot = ToTwips(imgSnapshot->geometry());
+    in.launchButton = ToTwips(cmdLaunch->geometry());
+    in.fileList = ToTwips(flbRomFiles->geometry());
     in.statusBarShown = mnuOptionsShowStatusBar->isChecked();
     in.statusBarHeight = statusBarHeightTwips();
     const LayoutResult out = ComputeLayout(in);
-    imgSnapshot->setGeometry(toPixels(out.snapshot));
-    cmdLaunch->setGeometry(toPixels(out.launchButton));
-    romList->place(toPixels(out.fileList));
+    imgSnapshot->setGeometry(ToPixels(out.snapshot));
+    cmdLaunch->setGeometry(ToPixels(out.launchButton));
+    romList->place(ToPixels(out.fileList));
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -390,29 +275,13 @@ void frmVantro::StatusBarCommand() {
     m_state.settings.ShowStatusBar = show;
     const int change = show ? barHeight : -barHeight;
     if (isMaximized()) {
-        // The platform restores the window later, and a maximized window must keep the size it
-        // was given: the normal geometry changes once the window is back to normal. Its place
-        // is given again too: a size alone would let the platform put it in a corner.
+        // A maximized window keeps the size it was given: the normal geometry changes.
         const QRect normal = normalGeometry();
-        m_geometryAfterRestore =
-            QRect(normal.topLeft(), QSize(normal.width(), std::max(0, normal.height() + change)));
-        showNormal();
-        applyGeometryAfterRestore();
+        m_placement->restoreTo(
+            QRect(normal.topLeft(), QSize(normal.width(), std::max(0, normal.height() + change))));
     } else {
         resize(width(), std::max(0, height() + change));
     }
-}
-
-void frmVantro::applyGeometryAfterRestore() {
-    if (!m_geometryAfterRestore.isValid() || isMaximized() || isMinimized())
-        return;
-    setGeometry(std::exchange(m_geometryAfterRestore, QRect()));
-}
-
-void frmVantro::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        applyGeometryAfterRestore();
 }
 
 void frmVantro::LaunchCommand() {

@@ -5,6 +5,7 @@
 #include "app/rom_list_pane.h"
 #include "app/sorted_list_box.h"
 #include "app/startup.h"
+#include "app/window_placement.h"
 
 #include <QMainWindow>
 
@@ -15,12 +16,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 
 namespace vantro {
 
 class FolderFollow;
-class FrameWatch;
 class ListContextMenu;
 class ListFilter;
 
@@ -55,18 +54,12 @@ public:
     /// What follows the ROM folder; nothing before it is followed.
     FolderFollow* folderFollow() const { return romList->folderFollow(); }
 
+    /// Where the window is and whether it has settled there.
+    WindowPlacement& placement() const { return *m_placement; }
     /// The window's outer geometry (frame included) in twips.
-    QRect outerGeometryTwips() const;
-    /// False where the platform does not say where the window is (Wayland); its outer
-    /// geometry's place is then meaningless.
-    bool knowsItsPosition() const;
-    /// Places the window by its outer geometry in twips.
-    void setOuterGeometryTwips(const QRect& twips);
-
+    QRect outerGeometryTwips() const { return m_placement->outerGeometryTwips(); }
     /// True once the window has been placed by its outer geometry after its first show.
-    bool isPlaced() const { return m_placed; }
-    /// True while the window is shown but not yet placed: its geometry is not the user's yet.
-    bool isBeingPlaced() const { return m_shownBefore && !m_placed; }
+    bool isPlaced() const { return m_placement->isPlaced(); }
 
     /// The status bar panel with `key` (pRomCount, pEmuExe, pEmuParams).
     QLabel* panel(const QString& key) const;
@@ -96,9 +89,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildControls();
@@ -110,23 +100,10 @@ private:
     void openAbout();
     void onPictureMouseUp(int button);
     void showSnapshot(const QString& name, std::int16_t number);
-    void putBackToNormal();
-    void applyGeometryAfterRestore();
-    void checkPlaced();
-    void settlePlacing();
-    void setOuterLeft(int twips);
-    void setOuterTop(int twips);
-    void setOuterWidth(int twips);
-    void setOuterHeight(int twips);
     int statusBarHeightTwips() const;
 
-    bool m_shownBefore = false;
-    bool m_placed = false;
-    QTimer* m_placeSettle = nullptr; ///< runs out once the geometry has stopped changing
-    QRect m_placeTarget;     ///< the outer geometry asked for when placing after the first show
+    WindowPlacement* m_placement = nullptr;
     bool m_shutDown = false; ///< the shutdown has run: it runs once
-    QRect m_geometryAfterRestore; ///< a maximized window's geometry once it is back to normal
-    FrameWatch* m_frameWatch = nullptr;
     ProgramState& m_state;
     host::Host& m_host;
     struct SnapshotSupport;

@@ -3,7 +3,6 @@
 #include "app/main_window.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QVariant>
 
 #include <cstdlib>
@@ -26,14 +25,6 @@ SessionEnd::SessionEnd(frmVantro& window, QObject* parent) : QObject(parent), m_
     // its own step opened (the shutdown's warning).
     m_sweep.setInterval(PollMs);
     connect(&m_sweep, &QTimer::timeout, this, [] { closeOpenWindows(); });
-    m_sinceGeometryChange.start();
-    window.installEventFilter(this);
-}
-
-bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        m_sinceGeometryChange.start();
-    return QObject::eventFilter(watched, event);
 }
 
 bool SessionEnd::closedBySessionEnd(const QWidget& box) {
@@ -84,8 +75,7 @@ void SessionEnd::step() {
         return;
     }
     const bool closedSome = closeOpenWindows();
-    const bool settled =
-        !closedSome && m_window->isPlaced() && m_sinceGeometryChange.hasExpired(GeometryQuietMs);
+    const bool settled = !closedSome && m_window->placement().hasSettled();
     if (!settled && !m_deadline.hasExpired())
         return;
     m_poll.stop();

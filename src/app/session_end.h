@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -25,11 +24,10 @@ class frmVantro;
 class SessionEnd final : public QObject {
     Q_OBJECT
 public:
-    /// How long the closing waits at most for the window to be placed and to stay as it is
-    /// before it closes the main window anyway.
+    /// How long the closing waits at most for the window to settle (WindowPlacement) before it
+    /// closes the main window anyway: a window manager that keeps moving it must not keep the
+    /// program from ending.
     static constexpr int SettleLimitMs = 3000;
-    /// How long the window's place and size must have stayed as they are.
-    static constexpr int GeometryQuietMs = 200;
 
     explicit SessionEnd(frmVantro& window, QObject* parent = nullptr);
 
@@ -46,9 +44,6 @@ public:
     /// before the main window is shown, when the user has changed nothing yet.
     [[noreturn]] static void endBeforeTheWindowIsShown();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void step();
     static bool closeOpenWindows();
@@ -57,7 +52,6 @@ private:
     QTimer m_poll;
     QTimer m_sweep; ///< closes every box and dialog that opens, once a second request came
     QDeadlineTimer m_deadline;
-    QElapsedTimer m_sinceGeometryChange;
     bool m_requested = false;
 };
 

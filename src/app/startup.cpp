@@ -77,10 +77,11 @@ void Shutdown(ProgramState& state, host::Host& host, frmVantro& window) {
     AppSettings& s = state.settings;
     // A minimized or maximized window keeps the geometry the settings hold: its start-up one;
     // so does a window that the window manager has not yet put where it was asked to be.
-    if (!window.isMinimized() && !window.isMaximized() && !window.isBeingPlaced()) {
-        const QRect geometry = window.outerGeometryTwips();
+    const WindowPlacement& placement = window.placement();
+    if (!window.isMinimized() && !window.isMaximized() && !placement.isBeingPlaced()) {
+        const QRect geometry = placement.outerGeometryTwips();
         // Where the platform does not say where the window is, its start-up place stays.
-        if (window.knowsItsPosition()) {
+        if (WindowPlacement::platformReportsPosition()) {
             s.FormLeft = geometry.left();
             s.FormTop = geometry.top();
         }

@@ -20,4 +20,15 @@ inline QRect PixelRect(int left, int top, int width, int height) {
     return {ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height)};
 }
 
+/// A rectangle in twips, in pixels.
+inline QRect ToPixels(const QRect& twips) {
+    return PixelRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+/// A rectangle in pixels, in twips.
+inline QRect ToTwips(const QRect& pixels) {
+    return {ToTwips(pixels.x()), ToTwips(pixels.y()), ToTwips(pixels.width()),
+            ToTwips(pixels.height())};
+}
+
 } // namespace vantro
