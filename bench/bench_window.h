@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/main_window.h"
-#include "app/startup.h"
+#include "app/run/start_up.h"
+#include "app/window/main_window.h"
 #include "bench/bench_support.h"
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"

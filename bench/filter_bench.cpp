@@ -2,7 +2,7 @@
 // painting, drawn off screen), on the real main window in the file view. For reference, the same
 // keystrokes through a QSortFilterProxyModel with a fixed, case-insensitive string over the same
 // names in a plain list.
-#include "app/list_filter.h"
+#include "app/lists/list_filter.h"
 #include "bench/bench_window.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // thread adds a ROM every 50 ms for 5 seconds. A timer on the window's event loop notes the
 // longest time between two of its ticks: the longest stall of the window. The benchmark's time
 // is that stall; "latency_ms" is how long after the last ROM came the list showed it.
-#include "app/folder_follow.h"
+#include "app/lists/folder_follow.h"
 #include "bench/bench_window.h"
 #include "host/native_folder_watch.h"
 

@@ -10,7 +10,7 @@
 // and prints the window's outer geometry in pixels ("X Y WIDTH HEIGHT") for the minimal program.
 //
 //   vantro_bench_startup_fixture ROOT
-#include "app/twips.h"
+#include "app/window/twips.h"
 #include "bench/bench_support.h"
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"

@@ -3,8 +3,8 @@
 // an empty list, and the follow catching up with what the set-up's listing could not see.
 #include "window_fixture.h"
 
-#include "app/folder_follow.h"
-#include "app/list_context_menu.h"
+#include "app/lists/folder_follow.h"
+#include "app/lists/list_context_menu.h"
 #include "support/fake_folder_watch.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // everything else refused. The parsing is tried in this process; the real program is run with no
 // display at all, where anything of the toolkit's windowing started before the answer would end
 // it with an error.
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 #include "support/catches_signal.h"
 
 #include <QDeadlineTimer>

@@ -3,8 +3,8 @@
 // away leaves the list as it is.
 #include "window_fixture.h"
 
-#include "app/folder_follow.h"
-#include "app/list_filter.h"
+#include "app/lists/folder_follow.h"
+#include "app/lists/list_filter.h"
 #include "host/file_names.h"
 #include "host/native_folder_watch.h"
 #include "support/fake_folder_watch.h"

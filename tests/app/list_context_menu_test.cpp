@@ -1,5 +1,5 @@
 // The context menu of the ROM lists, and the path and URL it hands to the desktop.
-#include "app/list_context_menu.h"
+#include "app/lists/list_context_menu.h"
 #include "host/file_names.h"
 #include "window_fixture.h"
 

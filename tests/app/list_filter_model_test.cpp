@@ -1,6 +1,6 @@
 // The filter between a ROM list's model and its view: which rows it shows, and that the view's
 // current row follows the filter and the source's changes.
-#include "app/list_filter_model.h"
+#include "app/lists/list_filter_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QStringListModel>

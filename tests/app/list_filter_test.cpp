@@ -1,6 +1,6 @@
 // Type to filter in the main window, in both views.
-#include "app/list_filter.h"
-#include "app/list_filter_model.h"
+#include "app/lists/list_filter.h"
+#include "app/lists/list_filter_model.h"
 #include "window_fixture.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The toolkit's own boxes behind host::Dialogs, driven as a user would: the message box's
 // buttons, Escape and close box, and the folder browser.
-#include "app/qt_dialogs.h"
+#include "app/dialogs/qt_dialogs.h"
 #include "host/file_names.h"
 
 #include <QAbstractButton>
@@ -53,6 +53,9 @@ Result whileShown(const std::function<void(Dialog&)>& act, const std::function<R
         if (dialog == nullptr || !dialog->isVisible() || acted)
             return;
         acted = true;
+        // Keys reach a window's shortcuts (Ctrl+H) once it is the active window, which it
+        // becomes a little after it is shown.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         act(*dialog);
     });
     QTimer giveUp;

@@ -1,7 +1,7 @@
 // The main window in the title view, and the snapshots shown for the chosen ROM.
 #include "window_fixture.h"
 
-#include "app/list_filter.h"
+#include "app/lists/list_filter.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 // A main window over temporary ROM, snapshot and start folders, with the fake host.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "support/fake_host.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // closed. Only a platform that places windows (X11 with openbox) shows where a box lands; the
 // others check the box's owner alone.
 
-#include "app/qt_dialogs.h"
+#include "app/dialogs/qt_dialogs.h"
 #include "roads/real_program.h"
 
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 // itself (at start-up, and the shutdown's own) are tried there. The dialogs and boxes that a user
 // opens in the window are tried in this process, with the real windows.
 
-#include "app/qt_dialogs.h"
-#include "app/session_end.h"
-#include "app/twips.h"
+#include "app/dialogs/qt_dialogs.h"
+#include "app/run/session_end.h"
+#include "app/window/twips.h"
 #include "host/session_end_signals.h"
 #include "roads/real_program.h"
 #include "support/catches_signal.h"

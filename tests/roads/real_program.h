@@ -4,8 +4,8 @@
 // on a temporary file, the real folders and files, real process starts (of the fake emulator) and
 // the real windows under the offscreen platform. Only the boxes are scripted.
 
-#include "app/main_window.h"
-#include "app/startup.h"
+#include "app/run/start_up.h"
+#include "app/window/main_window.h"
 #include "host/native_processes.h"
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"

@@ -2,7 +2,7 @@
 // edit a title, close and start again, with the real store, folders, windows and process starts.
 #include "real_program.h"
 
-#include "app/settings_dialog.h"
+#include "app/dialogs/settings_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

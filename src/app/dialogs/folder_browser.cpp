@@ -1,0 +1,367 @@
+#include "app/dialogs/folder_browser.h"
+
+#include "host/file_names.h"
+
+#include <QCheckBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStringListModel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantro {
+
+namespace {
+
+// The folder browser lists folders by the exact bytes of their names. Qt's own file dialog
+// cannot offer a folder whose name is not valid UTF-8: Qt 6 leaves such names out of every
+// listing (QDir, and the QFileSystemModel of its own dialog), and the desktop's dialogs hand
+// the choice back through a QString or a local-file QUrl, which turn the stray bytes into
+// U+FFFD. Names here are texts in the lossless form of host/file_names.h all the way.
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(host::EncodeFileName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString currentFolder() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return QStringLiteral("/");
+        buffer.resize(buffer.size() * 2);
+    }
+    return host::DecodeFileName(QByteArrayView(buffer.data()));
+}
+
+/// The home folder in the lossless form: $HOME, else the user's entry in the password file.
+QString homeFolder() {
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        if (const passwd* user = ::getpwuid(::getuid()))
+            home = user->pw_dir;
+    return home.isEmpty() ? QStringLiteral("/") : host::DecodeFileName(home);
+}
+
+bool isHiddenName(QStringView name) {
+    return name.startsWith(u'.');
+}
+
+/// The names of the folders in `folder`, hidden ones too, in the lossless form. Links to
+/// folders count as folders. An unreadable folder has none.
+QStringList subfolderNames(const QString& folder) {
+    DIR* dir = ::opendir(host::EncodeFileName(folder).constData());
+    if (dir == nullptr)
+        return {};
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folderEntry =
+                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (folderEntry)
+            names.append(host::DecodeFileName(QByteArrayView(entry->d_name)));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString childPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+/// `path` as an absolute path without "." and ".." parts: "~" stands for the home folder, and a
+/// relative path is taken from `base`.
+QString absolutePath(const QString& path, const QString& base) {
+    QString full = path;
+    if (full == u'~' || full.startsWith(QStringLiteral("~/")))
+        full = homeFolder() + full.mid(1);
+    else if (!full.startsWith(u'/'))
+        full = childPath(base, full);
+    return QDir::cleanPath(full);
+}
+
+/// The folder itself when it exists, else its nearest parent that does.
+QString nearestFolder(QString folder) {
+    while (folder != u'/' && !isFolder(folder))
+        folder = QDir::cleanPath(folder + QStringLiteral("/.."));
+    return folder;
+}
+
+/// An item of the folder tree. Folders are listed as file managers list them: without regard
+/// to case first.
+class FolderItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int order = text(0).compare(other.text(0), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text(0) < other.text(0);
+    }
+};
+
+/// A tree of the file system's folders from "/", a location line that takes a typed path, the
+/// places (the home folder and the folder the browser was opened for), a check box (and Ctrl+H)
+/// that shows the hidden folders, OK and Cancel. Each item keeps its folder's path in the
+/// lossless form and shows its name with U+FFFD for the bytes that are not text; an item's
+/// sub-folders are read when it is first expanded. The chosen folder is the one the location
+/// line names: the current item's, or the path typed there.
+class FolderBrowser final : public QDialog {
+public:
+    FolderBrowser(const QString& title, const QString& startFolder, const QString& boxFolder,
+                  bool showHidden, QWidget* parent)
+        : QDialog(parent), m_location(new QLineEdit(this)), m_places(new QListWidget(this)),
+          m_tree(new QTreeWidget(this)),
+          m_showHidden(new QCheckBox(QStringLiteral("Show Hidden Folders"), this)),
+          m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
+          m_completions(new QStringListModel(this)) {
+        setObjectName(QStringLiteral("FolderBrowser"));
+        setWindowTitle(title);
+
+        auto* locationLabel = new QLabel(QStringLiteral("&Location:"), this);
+        locationLabel->setBuddy(m_location);
+        m_location->setObjectName(QStringLiteral("txtLocation"));
+        auto* completer = new QCompleter(m_completions, m_location);
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+        m_location->setCompleter(completer);
+
+        m_places->setObjectName(QStringLiteral("lstPlaces"));
+        m_places->setAccessibleName(QStringLiteral("Places"));
+        m_places->setFixedWidth(120);
+        addPlace(QStringLiteral("Home"), homeFolder());
+        if (!boxFolder.isEmpty() && boxFolder != homeFolder())
+            addPlace(boxFolder == u'/' ? boxFolder
+                                       : host::DisplayFileName(boxFolder.section(u'/', -1)),
+                     boxFolder);
+
+        m_tree->setObjectName(QStringLiteral("folderTree"));
+        m_tree->setAccessibleName(QStringLiteral("Folders"));
+        m_tree->setHeaderHidden(true);
+        m_tree->setColumnCount(1);
+
+        m_showHidden->setObjectName(QStringLiteral("chkShowHidden"));
+        m_showHidden->setAccessibleDescription(QStringLiteral("Ctrl+H"));
+        m_showHidden->setChecked(showHidden);
+        auto* toggleHidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+
+        auto* locationRow = new QHBoxLayout;
+        locationRow->addWidget(locationLabel);
+        locationRow->addWidget(m_location);
+        auto* folders = new QHBoxLayout;
+        folders->addWidget(m_places);
+        folders->addWidget(m_tree);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(m_showHidden);
+        bottom->addStretch();
+        bottom->addWidget(m_buttons);
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(locationRow);
+        layout->addLayout(folders);
+        layout->addLayout(bottom);
+        resize(520, 440);
+        setTabOrder(m_location, m_places);
+        setTabOrder(m_places, m_tree);
+        setTabOrder(m_tree, m_showHidden);
+        setTabOrder(m_showHidden, m_buttons);
+
+        connect(m_tree, &QTreeWidget::itemExpanded, this, &FolderBrowser::fill);
+        connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+            if (item != nullptr)
+                showLocation(item->data(0, PathRole).toString());
+        });
+        connect(m_location, &QLineEdit::textChanged, this, &FolderBrowser::locationChanged);
+        connect(m_places, &QListWidget::currentItemChanged, this, &FolderBrowser::goToPlace);
+        connect(m_places, &QListWidget::itemClicked, this, &FolderBrowser::goToPlace);
+        connect(m_showHidden, &QCheckBox::toggled, this, &FolderBrowser::applyHidden);
+        connect(toggleHidden, &QShortcut::activated, m_showHidden, &QCheckBox::toggle);
+        connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* root = new FolderItem(m_tree, {QStringLiteral("/")});
+        root->setData(0, PathRole, QStringLiteral("/"));
+        root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        goTo(startFolder);
+        m_tree->setFocus();
+    }
+
+    /// The path of the folder chosen, in the lossless form.
+    QString chosen() const { return m_chosen; }
+
+    /// Whether the hidden folders are shown.
+    bool showsHidden() const { return m_showHidden->isChecked(); }
+
+private:
+    static constexpr int PathRole = Qt::UserRole;
+    static constexpr int FilledRole = Qt::UserRole + 1;
+    static constexpr int KeptRole = Qt::UserRole + 2; ///< shown even while hidden ones are not
+
+    void addPlace(const QString& name, const QString& folder) {
+        auto* place = new QListWidgetItem(name, m_places);
+        place->setData(PathRole, folder);
+        place->setToolTip(host::DisplayFileName(folder));
+    }
+
+    void goToPlace(QListWidgetItem* place) {
+        if (place != nullptr)
+            goTo(place->data(PathRole).toString());
+    }
+
+    /// Makes the item of `folder` (an absolute path) current and expanded, at the top of the view.
+    void goTo(const QString& folder) {
+        QTreeWidgetItem* item = reveal(folder);
+        item->setExpanded(true); // its sub-folders are the likeliest choices
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop); // its sub-folders below
+    }
+
+    /// Shows `folder` in the location line as the folder chosen.
+    void showLocation(const QString& folder) {
+        const QSignalBlocker quiet(m_location);
+        m_location->setText(folder);
+        setChosen(folder);
+    }
+
+    void setChosen(const QString& folder) {
+        m_chosen = folder;
+        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(isFolder(folder));
+    }
+
+    /// A path typed or pasted: it is what OK chooses, and its folder's sub-folders complete it.
+    void locationChanged(const QString& text) {
+        const QString base = m_tree->currentItem() != nullptr
+                                 ? m_tree->currentItem()->data(0, PathRole).toString()
+                                 : QStringLiteral("/");
+        setChosen(text.isEmpty() ? QString() : absolutePath(text, base));
+        const qsizetype slash = text.lastIndexOf(u'/');
+        const QString typedFolder = text.left(slash + 1);
+        const bool hiddenToo = showsHidden() || isHiddenName(QStringView(text).mid(slash + 1));
+        QStringList completions;
+        const QString folder = typedFolder.isEmpty() ? base : absolutePath(typedFolder, base);
+        for (const QString& name : subfolderNames(folder))
+            if (hiddenToo || !isHiddenName(name))
+                completions << typedFolder + name;
+        completions.sort(Qt::CaseInsensitive);
+        m_completions->setStringList(completions);
+    }
+
+    /// Adds the item's sub-folders once, sorted as they are shown.
+    void fill(QTreeWidgetItem* item) {
+        if (item->data(0, FilledRole).toBool())
+            return;
+        item->setData(0, FilledRole, true);
+        const QString folder = item->data(0, PathRole).toString();
+        for (const QString& name : subfolderNames(folder))
+            addChild(item, name);
+        item->sortChildren(0, Qt::AscendingOrder);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+
+    QTreeWidgetItem* addChild(QTreeWidgetItem* parent, const QString& name) const {
+        auto* child = new FolderItem(parent, QStringList{host::DisplayFileName(name)});
+        child->setData(0, PathRole, childPath(parent->data(0, PathRole).toString(), name));
+        child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        child->setHidden(isHiddenName(name) && !showsHidden());
+        return child;
+    }
+
+    /// Shows or hides the hidden folders listed so far, except those on the way to a folder
+    /// gone to; a current folder that is hidden gives way to its nearest shown parent.
+    void applyHidden(bool show) {
+        std::vector<QTreeWidgetItem*> items{m_tree->topLevelItem(0)};
+        while (!items.empty()) {
+            QTreeWidgetItem* item = items.back();
+            items.pop_back();
+            for (int i = 0; i < item->childCount(); ++i) {
+                QTreeWidgetItem* child = item->child(i);
+                const QString name = child->data(0, PathRole).toString().section(u'/', -1);
+                child->setHidden(!show && isHiddenName(name) && !child->data(0, KeptRole).toBool());
+                items.push_back(child);
+            }
+        }
+        QTreeWidgetItem* current = m_tree->currentItem();
+        QTreeWidgetItem* shown = current;
+        for (QTreeWidgetItem* up = current; up != nullptr; up = up->parent())
+            if (up->isHidden())
+                shown = up->parent();
+        if (shown != current) {
+            m_tree->setCurrentItem(shown);
+            m_tree->scrollToItem(shown);
+        }
+    }
+
+    /// Expands the tree down to `folder` (an absolute path) and gives its item; the items on the
+    /// way stay shown even when they are hidden folders, and one not listed is added. Parts that
+    /// do not exist end the walk early.
+    QTreeWidgetItem* reveal(const QString& folder) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(0);
+        for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
+            fill(item);
+            const QString path = childPath(item->data(0, PathRole).toString(), part);
+            if (!isFolder(path))
+                break;
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < item->childCount() && next == nullptr; ++i)
+                if (item->child(i)->data(0, PathRole).toString() == path)
+                    next = item->child(i);
+            if (next == nullptr) {
+                next = addChild(item, part);
+                item->sortChildren(0, Qt::AscendingOrder);
+            }
+            next->setData(0, KeptRole, true);
+            next->setHidden(false);
+            item->setExpanded(true);
+            item = next;
+        }
+        return item;
+    }
+
+    QLineEdit* m_location;
+    QListWidget* m_places;
+    QTreeWidget* m_tree;
+    QCheckBox* m_showHidden;
+    QDialogButtonBox* m_buttons;
+    QStringListModel* m_completions;
+    QString m_chosen;
+};
+
+} // namespace
+
+QString BrowseFolders(const QString& title, const QString& startFolder, const QString& lastFolder,
+                      bool& showHidden, QWidget* owner) {
+    QString start;
+    QString boxFolder;
+    if (!startFolder.isEmpty()) {
+        boxFolder = absolutePath(startFolder, currentFolder());
+        start = nearestFolder(boxFolder);
+    } else {
+        start = !lastFolder.isEmpty() && isFolder(lastFolder) ? lastFolder : currentFolder();
+    }
+    FolderBrowser browser(title, start, boxFolder, showHidden, owner);
+    QString folder = browser.exec() == QDialog::Accepted ? browser.chosen() : QString();
+    showHidden = browser.showsHidden();
+    return folder;
+}
+
+} // namespace vantro

@@ -1,0 +1,90 @@
+#include "app/lists/choice_list_view.h"
+
+#include "app/lists/list_filter_model.h"
+
+#include <QPainter>
+
+namespace vantro {
+
+ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
+    setUniformItemSizes(true); // keeps long lists fast to lay out
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void ChoiceListView::setChoiceModel(QAbstractItemModel* model) {
+    m_filter = new ListFilterModel(this);
+    m_filter->setSourceModel(model);
+    setModel(m_filter);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ChoiceListView::chosen);
+    connect(model, &QAbstractItemModel::modelReset, this, &ChoiceListView::emptinessChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ChoiceListView::emptinessChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ChoiceListView::emptinessChanged);
+}
+
+void ChoiceListView::setEmptyHint(const QString& hint) {
+    if (hint == m_emptyHint)
+        return;
+    m_emptyHint = hint;
+    emptinessChanged();
+}
+
+bool ChoiceListView::showsEmptyHint() const {
+    return !m_emptyHint.isEmpty() && m_filter != nullptr &&
+           m_filter->sourceModel()->rowCount() == 0;
+}
+
+void ChoiceListView::emptinessChanged() {
+    const QString description = showsEmptyHint() ? m_emptyHint : QString();
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    viewport()->update();
+}
+
+void ChoiceListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    QPainter painter(viewport());
+    if (hasFocus()) {
+        // The style draws no focus on a list's frame: a line in the highlight colour along the
+        // inside of the list shows where the keys go.
+        const int width = FocusFrameWidth;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            viewport()->rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+    }
+    if (!showsEmptyHint())
+        return;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height() / 2;
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, m_emptyHint);
+}
+
+int ChoiceListView::chosenIndex() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current)
+               ? m_filter->sourceRow(current.row())
+               : -1;
+}
+
+void ChoiceListView::setChosenIndex(int index) {
+    setCurrentIndex(m_filter->index(m_filter->proxyRow(index), 0));
+}
+
+void ChoiceListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ChoiceListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ChoiceListView::setBottomMargin(int pixels) {
+    setViewportMargins(0, 0, 0, pixels);
+}
+
+} // namespace vantro

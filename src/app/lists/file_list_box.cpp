@@ -1,0 +1,129 @@
+#include "app/lists/file_list_box.h"
+
+#include "common/runtime_error.h"
+#include "common/sorted_list_steps.h"
+#include "host/file_names.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace vantro {
+
+void FileNameModel::setNames(host::NameList names) {
+    beginResetModel();
+    m_names = std::move(names);
+    endResetModel();
+}
+
+bool FileNameModel::stepTo(const host::NameList& names) {
+    // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
+    constexpr std::size_t MaxSteps = 64;
+    const std::vector<ListStep> steps = SortedListSteps(m_names, names, host::ListedBefore);
+    if (steps.size() > MaxSteps)
+        return false;
+    for (const ListStep& step : steps) {
+        if (step.removeCount > 0) {
+            beginRemoveRows({}, int(step.row), int(step.row + step.removeCount - 1));
+            m_names.remove(step.row, step.removeCount);
+            endRemoveRows();
+        }
+        if (step.insertedCount > 0) {
+            beginInsertRows({}, int(step.row), int(step.row + step.insertedCount - 1));
+            m_names.insert(step.row, names, step.firstInserted, step.insertedCount);
+            endInsertRows();
+        }
+    }
+    return true;
+}
+
+int FileNameModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_names.size());
+}
+
+QVariant FileNameModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_names.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return host::DisplayFileName(m_names.at(index.row()));
+    if (role == Qt::ToolTipRole && toolTipSource)
+        return toolTipSource(m_names.at(index.row()).toString());
+    return {};
+}
+
+FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)
+    : ChoiceListView(parent), m_files(files), m_folder(files.currentFolder()) {
+    setChoiceModel(&m_model);
+}
+
+void FileListBox::setPattern(const QString& pattern) {
+    m_pattern = host::FilePattern(pattern);
+    m_dirty = true;
+}
+
+void FileListBox::setFolder(const QString& folder) {
+    host::NameList names = host::ListMatchingFiles(m_files, folder, m_pattern);
+    m_folder = folder;
+    m_dirty = false; // before the names go in: a view that asks at once must not list again
+    m_model.setNames(std::move(names));
+}
+
+void FileListBox::refresh() {
+    m_dirty = true;
+    ensureListed();
+}
+
+void FileListBox::followListing(host::NameList names) {
+    if (!m_dirty && m_model.stepTo(names))
+        return;
+    const int chosen = m_dirty ? -1 : chosenIndex();
+    const QString chosenName = chosen < 0 ? QString() : m_model.names().at(chosen).toString();
+    m_dirty = false;
+    m_model.setNames(std::move(names));
+    if (!chosenName.isEmpty())
+        ChoiceListView::setChosenIndex(int(m_model.names().indexOf(chosenName)));
+}
+
+void FileListBox::ensureListed() {
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    try {
+        m_model.setNames(host::ListMatchingFiles(m_files, m_folder, m_pattern));
+    } catch (const RuntimeError&) {
+        m_model.setNames({}); // a folder that went away lists nothing
+    }
+}
+
+int FileListBox::count() {
+    ensureListed();
+    return static_cast<int>(m_model.names().size());
+}
+
+const host::NameList& FileListBox::items() {
+    ensureListed();
+    return m_model.names();
+}
+
+QString FileListBox::itemText(int index) {
+    ensureListed();
+    const host::NameList& names = m_model.names();
+    return index >= 0 && index < names.size() ? names.at(index).toString() : QString();
+}
+
+void FileListBox::setChosenIndex(int index) {
+    ensureListed();
+    ChoiceListView::setChosenIndex(index);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    QListView::keyPressEvent(event);
+    emit keyPressed(event->key(), event->modifiers());
+}
+
+void FileListBox::showEvent(QShowEvent* event) {
+    ensureListed();
+    QListView::showEvent(event);
+}
+
+} // namespace vantro

@@ -1,0 +1,126 @@
+#include "app/lists/folder_follow.h"
+
+#include "app/lists/file_list_box.h"
+#include "app/lists/sorted_list_box.h"
+#include "common/runtime_error.h"
+#include "titles/follow_titles.h"
+
+#include <QLabel>
+
+#include <utility>
+
+namespace vantro {
+
+FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
+                           QObject* parent)
+    : QObject(parent), m_watch(std::move(watch)), m_files(files) {
+    m_gather.setSingleShot(true);
+    m_gather.setInterval(GatherMs);
+    connect(&m_gather, &QTimer::timeout, this, &FolderFollow::startListing);
+    connect(m_watch.get(), &host::FolderWatch::changed, this, &FolderFollow::onChanged);
+    m_worker.setMaxThreadCount(1);
+}
+
+FolderFollow::~FolderFollow() {
+    m_worker.waitForDone();
+}
+
+void FolderFollow::follow(const QString& folder, const host::FilePattern& pattern) {
+    if (m_following && folder == m_folder && pattern == m_pattern)
+        return;
+    stop();
+    m_folder = folder;
+    m_pattern = pattern;
+    m_following = true;
+    m_watch->watch(folder);
+}
+
+void FolderFollow::stop() {
+    ++m_generation;
+    m_following = false;
+    m_changedAgain = false;
+    m_gather.stop();
+    m_watch->watch(QString());
+}
+
+void FolderFollow::onChanged() {
+    if (!m_following)
+        return;
+    if (m_listing)
+        m_changedAgain = true; // listed again once the listing under way is in
+    else if (!m_gather.isActive())
+        m_gather.start(); // not restarted by later changes: a steady stream is still followed
+}
+
+void FolderFollow::startListing() {
+    if (!m_following || m_listing)
+        return;
+    m_listing = true;
+    m_changedAgain = false;
+    const quint64 generation = m_generation;
+    m_worker.start([this, generation, folder = m_folder, pattern = m_pattern] {
+        bool ok = true;
+        host::NameList names;
+        try {
+            names = host::ListMatchingFiles(m_files, folder, pattern);
+        } catch (const RuntimeError&) {
+            ok = false;
+        }
+        // The object outlives the worker (its destructor waits), so the call is safe to post.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, ok, names = std::move(names)]() mutable {
+                onListed(generation, ok, std::move(names));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
+    m_listing = false;
+    const bool again = std::exchange(m_changedAgain, false);
+    // A listing for a folder or pattern no longer followed is dropped.
+    if (ok && generation == m_generation)
+        emit listed(names);
+    // A large listing takes a while to free: the worker does it, off the window's thread.
+    if (!names.isEmpty())
+        m_worker.start([doomed = std::move(names)] {});
+    if (again && m_following)
+        m_gather.start();
+}
+
+QString FileCountText(qsizetype fileCount, bool titleView) {
+    if (titleView && fileCount > CaptionTableSize)
+        return QStringLiteral("File Count: %1 of %2").arg(CaptionTableSize).arg(fileCount);
+    return QStringLiteral("File Count: ") + QString::number(fileCount);
+}
+
+TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
+                                   SortedListBox* titles, CustomCaptions& captions,
+                                   host::SettingsStore& store, QLabel& countPanel,
+                                   bool titlesBehind) {
+    const bool sameFiles = names == files.items();
+    if (sameFiles && !titlesBehind)
+        return TitlesFollowed::Yes;
+    if (!sameFiles) {
+        // The count first: a filter open on a list writes its own count over it as the rows
+        // change, and puts this one back when it closes.
+        countPanel.setText(FileCountText(names.size(), titles != nullptr));
+        files.followListing(names);
+    }
+    if (titles == nullptr)
+        return TitlesFollowed::Yes;
+    TitleChanges changes;
+    try {
+        changes = FollowCustomCaptions(captions, names.toStringList(), store);
+    } catch (const RuntimeError&) {
+        return TitlesFollowed::Behind; // a store that cannot be read now: the titles stay
+    }
+    for (const QString& title : changes.removed)
+        titles->removeItem(titles->rowOf(title));
+    for (const QString& title : changes.added)
+        titles->addItem(title);
+    return TitlesFollowed::Yes;
+}
+
+} // namespace vantro

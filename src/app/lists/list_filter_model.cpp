@@ -1,0 +1,274 @@
+#include "app/lists/list_filter_model.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+
+namespace vantro {
+
+void ListFilterModel::setSourceModel(QAbstractItemModel* source) {
+    beginResetModel();
+    for (const auto& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    QAbstractProxyModel::setSourceModel(source);
+    m_foldedValid = false;
+    m_folded.clear();
+    if (m_filtering)
+        computeRows(false);
+    if (source) {
+        using M = QAbstractItemModel;
+        m_connections = {
+            connect(source, &M::modelAboutToBeReset, this, [this] { beginResetModel(); }),
+            connect(source, &M::modelReset, this,
+                    [this] {
+                        m_foldedValid = false;
+                        m_folded.clear();
+                        if (m_filtering)
+                            computeRows(false);
+                        endResetModel();
+                    }),
+            connect(source, &M::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (parent.isValid())
+                            return;
+                        if (m_filtering)
+                            beginStructureChange();
+                        else
+                            beginInsertRows({}, first, last);
+                    }),
+            connect(source, &M::rowsInserted, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (!parent.isValid())
+                            onRowsInserted(first, last);
+                    }),
+            connect(source, &M::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (parent.isValid())
+                            return;
+                        if (m_filtering)
+                            beginStructureChange();
+                        else
+                            beginRemoveRows({}, first, last);
+                    }),
+            connect(source, &M::rowsRemoved, this,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (!parent.isValid())
+                            onRowsRemoved(first, last);
+                    }),
+            connect(source, &M::layoutAboutToBeChanged, this, [this] { beginStructureChange(); }),
+            connect(source, &M::layoutChanged, this,
+                    [this] {
+                        m_foldedValid = false;
+                        m_folded.clear();
+                        if (m_filtering)
+                            computeRows(false);
+                        endStructureChange();
+                    }),
+            connect(source, &M::dataChanged, this, &ListFilterModel::onDataChanged),
+        };
+    }
+    endResetModel();
+}
+
+void ListFilterModel::setFilterText(const QString& text) {
+    const bool wasFiltering = m_filtering;
+    if (text == m_text)
+        return;
+    const QString previous = std::exchange(m_foldedText, text.toCaseFolded());
+    m_text = text;
+    if (!wasFiltering && text.isEmpty())
+        return;
+    emit layoutAboutToBeChanged();
+    // The source does not change here: the persistent indexes are remapped by source row.
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rows;
+    rows.reserve(before.size());
+    for (const QModelIndex& index : before)
+        rows.append(sourceRow(index.row()));
+    m_filtering = !text.isEmpty();
+    if (m_filtering) {
+        computeRows(wasFiltering && m_foldedText.contains(previous));
+    } else {
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = proxyRow(rows[i]);
+        after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+int ListFilterModel::sourceRow(int row) const {
+    if (row < 0 || row >= rowCount())
+        return -1;
+    return m_filtering ? m_rows[static_cast<std::size_t>(row)] : row;
+}
+
+int ListFilterModel::proxyRow(int sourceRow) const {
+    if (sourceRow < 0 || sourceRow >= sourceRowCount())
+        return -1;
+    if (!m_filtering)
+        return sourceRow;
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), sourceRow);
+    return at != m_rows.end() && *at == sourceRow ? static_cast<int>(at - m_rows.begin()) : -1;
+}
+
+int ListFilterModel::sourceRowCount() const {
+    return sourceModel() ? sourceModel()->rowCount() : 0;
+}
+
+QModelIndex ListFilterModel::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!proxyIndex.isValid() || !sourceModel())
+        return {};
+    const int row = sourceRow(proxyIndex.row());
+    return row < 0 ? QModelIndex() : sourceModel()->index(row, proxyIndex.column());
+}
+
+QModelIndex ListFilterModel::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel())
+        return {};
+    const int row = proxyRow(sourceIndex.row());
+    return row < 0 ? QModelIndex() : createIndex(row, sourceIndex.column());
+}
+
+QModelIndex ListFilterModel::index(int row, int column, const QModelIndex& parent) const {
+    // A flat list of one column; the view asks for every row, so this stays cheap.
+    if (parent.isValid() || row < 0 || column != 0 || row >= rowCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex ListFilterModel::parent(const QModelIndex& /*child*/) const {
+    return {};
+}
+
+int ListFilterModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_filtering ? static_cast<int>(m_rows.size()) : sourceRowCount();
+}
+
+int ListFilterModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !sourceModel() ? 0 : 1;
+}
+
+bool ListFilterModel::hasChildren(const QModelIndex& parent) const {
+    return !parent.isValid() && rowCount() > 0;
+}
+
+QString ListFilterModel::foldedText(int sourceRow) const {
+    QString text = sourceModel()->data(sourceModel()->index(sourceRow, 0)).toString();
+    // Most names are ASCII: fold them in place, without the Unicode tables.
+    char16_t* unit = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = unit + text.size();
+    for (; unit != end && *unit < 0x80; ++unit)
+        if (*unit >= u'A' && *unit <= u'Z')
+            *unit = static_cast<char16_t>(*unit + (u'a' - u'A'));
+    return unit == end ? text : text.toCaseFolded();
+}
+
+void ListFilterModel::ensureFolded() {
+    if (m_foldedValid)
+        return;
+    const int count = sourceRowCount();
+    m_folded.clear();
+    m_folded.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row)
+        m_folded.push_back(foldedText(row));
+    m_foldedValid = true;
+}
+
+void ListFilterModel::computeRows(bool narrow) {
+    ensureFolded();
+    const QStringMatcher matcher(m_foldedText, Qt::CaseSensitive);
+    const auto matches = [&](int row) {
+        return matcher.indexIn(QStringView(m_folded[static_cast<std::size_t>(row)])) >= 0;
+    };
+    if (narrow) {
+        m_rows.erase(
+            std::remove_if(m_rows.begin(), m_rows.end(), [&](int row) { return !matches(row); }),
+            m_rows.end());
+        return;
+    }
+    m_rows.clear();
+    const int count = static_cast<int>(m_folded.size());
+    for (int row = 0; row < count; ++row)
+        if (matches(row))
+            m_rows.push_back(row);
+}
+
+void ListFilterModel::beginStructureChange() {
+    emit layoutAboutToBeChanged();
+    m_changingProxy = persistentIndexList();
+    m_changingSource.clear();
+    m_changingSource.reserve(m_changingProxy.size());
+    for (const QModelIndex& index : std::as_const(m_changingProxy))
+        m_changingSource.append(QPersistentModelIndex(mapToSource(index)));
+}
+
+void ListFilterModel::endStructureChange() {
+    QModelIndexList after;
+    after.reserve(m_changingProxy.size());
+    for (const QPersistentModelIndex& source : std::as_const(m_changingSource))
+        after.append(mapFromSource(source));
+    changePersistentIndexList(m_changingProxy, after);
+    m_changingProxy.clear();
+    m_changingSource.clear();
+    emit layoutChanged();
+}
+
+void ListFilterModel::onRowsInserted(int first, int last) {
+    if (m_foldedValid) {
+        std::vector<QString> added;
+        for (int row = first; row <= last; ++row)
+            added.push_back(foldedText(row));
+        m_folded.insert(m_folded.begin() + first, std::make_move_iterator(added.begin()),
+                        std::make_move_iterator(added.end()));
+    }
+    if (!m_filtering) {
+        endInsertRows();
+        return;
+    }
+    computeRows(false);
+    endStructureChange();
+}
+
+void ListFilterModel::onRowsRemoved(int first, int last) {
+    if (m_foldedValid)
+        m_folded.erase(m_folded.begin() + first, m_folded.begin() + last + 1);
+    if (!m_filtering) {
+        endRemoveRows();
+        return;
+    }
+    computeRows(false);
+    endStructureChange();
+}
+
+void ListFilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles) {
+    if (topLeft.parent().isValid())
+        return;
+    if (m_foldedValid)
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            m_folded[static_cast<std::size_t>(row)] = foldedText(row);
+    if (!m_filtering) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()),
+                         index(bottomRight.row(), bottomRight.column()), roles);
+        return;
+    }
+    // A changed row that is shown stays shown until the filter text changes: an entry does not
+    // vanish under the user's eyes while it is being renamed.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const int shown = proxyRow(row);
+        if (shown >= 0)
+            emit dataChanged(index(shown, topLeft.column()), index(shown, bottomRight.column()),
+                             roles);
+    }
+}
+
+} // namespace vantro

@@ -1,0 +1,325 @@
+#include "app/lists/rom_list_pane.h"
+
+#include "app/lists/file_list_box.h"
+#include "app/lists/folder_follow.h"
+#include "app/lists/list_filter.h"
+#include "app/lists/rom_tool_tips.h"
+#include "app/lists/sorted_list_box.h"
+#include "app/run/program_state.h"
+#include "app/window/twips.h"
+#include "host/file_names.h"
+#include "titles/edit_title.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace vantro {
+
+namespace {
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+RomListPane::RomListPane(ProgramState& state, host::Host& host, QWidget& parent, QLabel& countPanel)
+    : QObject(&parent), m_state(state), m_host(host), m_countPanel(&countPanel) {
+    buildLists(parent, countPanel);
+    connectKeys();
+    m_boxClosedPoll.setInterval(BoxClosedPollMs);
+    connect(&m_boxClosedPoll, &QTimer::timeout, this, &RomListPane::showWaitingListing);
+    m_titleRetry.setInterval(TitleRetryMs);
+    connect(&m_titleRetry, &QTimer::timeout, this, &RomListPane::retryTitles);
+}
+
+RomListPane::~RomListPane() = default;
+
+void RomListPane::buildLists(QWidget& parent, QLabel& countPanel) {
+    flbRomFiles = new FileListBox(m_host.files, &parent);
+    flbRomFiles->setObjectName(QStringLiteral("flbRomFiles"));
+    flbRomFiles->setGeometry(PixelRect(120, 120, 2415, 3405));
+    flbRomFiles->setAccessibleName(QStringLiteral("ROM files"));
+
+    lstRomFiles = new SortedListBox(&parent);
+    lstRomFiles->setObjectName(QStringLiteral("lstRomFiles"));
+    lstRomFiles->setGeometry(PixelRect(2760, 240, 2055, 2205));
+    lstRomFiles->setAccessibleName(QStringLiteral("ROM titles"));
+
+    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, m_host.files);
+    fileFilter = new ListFilter(*flbRomFiles, countPanel, QStringLiteral("txtFileFilter"));
+    titleFilter = new ListFilter(*lstRomFiles, countPanel, QStringLiteral("txtTitleFilter"));
+    const auto launch = [this] { emit launchRequested(); };
+    fileMenu = new ListContextMenu(*flbRomFiles, {launch, {}, [this] { return chosenFile(); }},
+                                   m_host.dialogs);
+    titleMenu = new ListContextMenu(
+        *lstRomFiles, {launch, [this] { EditTitle(); }, [this] { return chosenTitleRom(); }},
+        m_host.dialogs);
+    updateEmptyHint();
+}
+
+void RomListPane::connectKeys() {
+    connect(flbRomFiles, &QListView::doubleClicked, this, &RomListPane::launchRequested);
+    connect(lstRomFiles, &QListView::doubleClicked, this, &RomListPane::launchRequested);
+    connect(flbRomFiles, &FileListBox::keyPressed, this, [this](int key) {
+        if (isEnterKey(key)) {
+            emit launchRequested();
+        } else if (key == Qt::Key_F5) {
+            flbRomFiles->refresh();
+            announceChosenIfChanged();
+        }
+    });
+    connect(lstRomFiles, &SortedListBox::keyReleased, this,
+            [this](int key, Qt::KeyboardModifiers modifiers) {
+                if (isEnterKey(key))
+                    emit launchRequested();
+                if (key == Qt::Key_F5)
+                    FillTitleList();
+                // The keypad's Enter comes with the keypad modifier: both Enter keys behave alike.
+                const bool shiftAlone = (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+                if (key == Qt::Key_F2 || (isEnterKey(key) && shiftAlone))
+                    EditTitle();
+            });
+    // Only the list in use speaks for the chosen ROM; the other one is hidden.
+    connect(flbRomFiles, &FileListBox::chosen, this, [this] {
+        if (!titleView())
+            announceChosen();
+    });
+    connect(lstRomFiles, &SortedListBox::chosen, this, [this] {
+        if (titleView())
+            announceChosen();
+    });
+    // Rows that go (a filter that hides the chosen one, say) can take the choice with them
+    // without a word from the list.
+    for (ChoiceListView* list :
+         {static_cast<ChoiceListView*>(flbRomFiles), static_cast<ChoiceListView*>(lstRomFiles)}) {
+        const auto check = [this, list] {
+            if ((list == lstRomFiles) == titleView())
+                announceChosenIfChanged();
+        };
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, check);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, check);
+        connect(list->model(), &QAbstractItemModel::layoutChanged, this, check);
+    }
+}
+
+void RomListPane::announceChosen() {
+    m_announcedChosen = chosenRom().fileName;
+    emit chosenChanged();
+}
+
+void RomListPane::announceChosenIfChanged() {
+    if (chosenRom().fileName != m_announcedChosen)
+        announceChosen();
+}
+
+// ---- The chosen ROM -----------------------------------------------------------------------------
+
+bool RomListPane::titleView() const {
+    return m_state.settings.UseCustomListBox;
+}
+
+int RomListPane::chosenTitleEntry() const {
+    const int chosen = lstRomFiles->chosenIndex();
+    if (chosen < 0)
+        return -1;
+    return CustomCaptions_SearchIndex(m_state.captions, u"title", lstRomFiles->itemText(chosen));
+}
+
+ChosenRom RomListPane::chosenFile() const {
+    return {flbRomFiles->folder(), flbRomFiles->itemText(flbRomFiles->chosenIndex())};
+}
+
+ChosenRom RomListPane::chosenTitleRom() const {
+    const int entry = chosenTitleEntry();
+    return {m_state.settings.RomFolder,
+            entry < 0 ? QString() : m_state.captions[std::size_t(entry)].FileName};
+}
+
+ChosenRom RomListPane::chosenRom() const {
+    return titleView() ? chosenTitleRom() : chosenFile();
+}
+
+bool RomListPane::actOnChosenRom(const RomAction& action) {
+    if (!titleView()) {
+        ChosenRom rom = chosenFile();
+        return action(rom.fileName, rom.folder);
+    }
+    QString& folder = m_state.settings.RomFolder;
+    const int entry = chosenTitleEntry();
+    if (entry < 0) {
+        QString none;
+        return action(none, folder);
+    }
+    // The action may open boxes, and the table may change meanwhile: it works on the ROM's name,
+    // which goes back to the ROM's entry afterwards, found again by the name it had.
+    const QString chosenName = m_state.captions[std::size_t(entry)].FileName;
+    QString fileName = chosenName;
+    const bool done = action(fileName, folder);
+    if (fileName != chosenName) {
+        const int now = IndexOfFileName(m_state.captions, chosenName);
+        if (now >= 0)
+            m_state.captions[std::size_t(now)].FileName = fileName;
+    }
+    return done;
+}
+
+// ---- The set-up's steps -------------------------------------------------------------------------
+
+void RomListPane::setPattern(const QString& pattern) {
+    flbRomFiles->setPattern(pattern);
+}
+
+void RomListPane::setFolder(const QString& folder) {
+    // Watched first: a file that comes while the folder is listed, or while a box of the set-up
+    // is open afterwards, is listed again by the follow.
+    if (m_folderFollow != nullptr)
+        m_folderFollow->follow(folder, flbRomFiles->pattern());
+    flbRomFiles->setFolder(folder);
+    updateEmptyHint();
+}
+
+int RomListPane::fileCount() {
+    return flbRomFiles->count();
+}
+
+void RomListPane::showViewInUse(bool folderJustListed) {
+    if (titleView()) {
+        // The folder was listed a moment ago by the set-up: the titles use that listing rather
+        // than reading the folder a second time.
+        if (folderJustListed)
+            LoadTitlesFromList();
+        else
+            ReloadTitles();
+        lstRomFiles->setVisible(true);
+        flbRomFiles->setVisible(false);
+    } else {
+        flbRomFiles->setVisible(true);
+        lstRomFiles->setVisible(false);
+    }
+    announceChosenIfChanged();
+}
+
+void RomListPane::stopFollowing() {
+    if (m_folderFollow != nullptr)
+        m_folderFollow->stop();
+    m_waitingListing.reset();
+    m_boxClosedPoll.stop();
+}
+
+void RomListPane::followListedFolder() {
+    if (m_folderFollow != nullptr)
+        m_folderFollow->follow(flbRomFiles->folder(), flbRomFiles->pattern());
+}
+
+void RomListPane::place(const QRect& pixels) {
+    flbRomFiles->setGeometry(pixels);
+    flbRomFiles->setFocus();
+    if (titleView()) {
+        lstRomFiles->setGeometry(pixels);
+        lstRomFiles->setFocus();
+    }
+}
+
+void RomListPane::closeFilters() {
+    fileFilter->close();
+    titleFilter->close();
+}
+
+void RomListPane::updateEmptyHint() {
+    const QString hint = QStringLiteral("No ROMs in ") +
+                         host::DisplayFileName(flbRomFiles->folder()) +
+                         QStringLiteral("\nOptions → Vantro Settings chooses the ROM folder");
+    flbRomFiles->setEmptyHint(hint);
+    lstRomFiles->setEmptyHint(hint);
+}
+
+// ---- The title view -----------------------------------------------------------------------------
+
+void RomListPane::ReloadTitles() {
+    flbRomFiles->refresh();
+    LoadTitlesFromList();
+}
+
+void RomListPane::LoadTitlesFromList() {
+    LoadCustomCaptions(m_state.captions, flbRomFiles->items().toStringList(), m_host);
+    CustomCaptions_TagDuplicates(m_state.captions);
+    FillTitleList();
+    m_titlesBehind = false;
+    m_titleRetry.stop();
+}
+
+void RomListPane::FillTitleList() {
+    lstRomFiles->setTexts(TitleListItems(m_state.captions));
+    announceChosenIfChanged();
+}
+
+void RomListPane::EditTitle() {
+    const int chosen = lstRomFiles->chosenIndex();
+    const std::optional<QString> title =
+        chosen < 0 ? std::nullopt : std::optional<QString>(lstRomFiles->itemText(chosen));
+    // The ROM keeps its title while the box is open, so the title finds its row afterwards.
+    if (const auto newTitle = vantro::EditTitle(m_state.captions, title, m_host))
+        lstRomFiles->setItemText(lstRomFiles->rowOf(*title), *newTitle);
+}
+
+// ---- The folder follow --------------------------------------------------------------------------
+
+void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
+    delete m_folderFollow;
+    m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
+    connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
+}
+
+void RomListPane::followFolder(std::unique_ptr<host::FolderWatch> watch) {
+    setFolderWatch(std::move(watch));
+    followListedFolder();
+}
+
+bool RomListPane::boxIsOpen() const {
+    return m_host.dialogs.isShowingBox() || QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
+}
+
+void RomListPane::onListed(const host::NameList& names) {
+    m_waitingListing = names; // a newer listing replaces one still waiting
+    showWaitingListing();
+}
+
+void RomListPane::showWaitingListing() {
+    if (!m_waitingListing) {
+        m_boxClosedPoll.stop();
+        return;
+    }
+    if (boxIsOpen()) {
+        if (!m_boxClosedPoll.isActive())
+            m_boxClosedPoll.start();
+        return;
+    }
+    m_boxClosedPoll.stop();
+    const host::NameList names = std::move(*m_waitingListing);
+    m_waitingListing.reset();
+    const TitlesFollowed titles =
+        ShowFollowedListing(names, *flbRomFiles, titleView() ? lstRomFiles : nullptr,
+                            m_state.captions, m_host.store, *m_countPanel, m_titlesBehind);
+    m_titlesBehind = titles == TitlesFollowed::Behind;
+    announceChosenIfChanged();
+    emit listingShown();
+    if (m_titlesBehind)
+        m_titleRetry.start();
+    else
+        m_titleRetry.stop();
+}
+
+void RomListPane::retryTitles() {
+    if (!titleView()) {
+        m_titleRetry.stop();
+        return;
+    }
+    if (boxIsOpen() || m_waitingListing)
+        return; // the titles follow once the boxes have closed, with the listing waiting
+    m_waitingListing = flbRomFiles->items();
+    showWaitingListing();
+}
+
+} // namespace vantro

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/lists/list_context_menu.h"
+#include "host/folder_watch.h"
+#include "host/host.h"
+#include "host/name_list.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QRect;
+class QWidget;
+
+namespace vantro {
+
+class FileListBox;
+class FolderFollow;
+class ListFilter;
+class SortedListBox;
+struct ProgramState;
+
+/// The ROM lists of the main window and all that goes with them: the file view (`flbRomFiles`)
+/// and the title view (`lstRomFiles`), their filters, context menus, tooltips and keys, the
+/// title view's routines and the follow of the ROM folder. It answers one question, which ROM the
+/// user chose, and says what the user asked for.
+///
+/// The lists do not change under a box: while a box or dialog of the program is open (or a menu),
+/// a new listing of the followed folder waits, and the newest one is shown once the last of them
+/// has closed. Boxes run event loops of their own, and an action that holds the chosen ROM across
+/// one must find it where it was left.
+class RomListPane final : public QObject {
+    Q_OBJECT
+public:
+    /// How often a waiting listing looks whether the boxes have closed, in milliseconds.
+    static constexpr int BoxClosedPollMs = 100;
+    /// How often titles that could not follow the folder (the store could not be read) are tried
+    /// again, in milliseconds.
+    static constexpr int TitleRetryMs = 1000;
+
+    /// The launch's view of the chosen ROM: its exact file name and its folder, both of which the
+    /// launch may change in place. Gives whether the emulator was started.
+    using RomAction = std::function<bool(QString& fileName, QString& folder)>;
+
+    /// Builds both lists in `parent` (the window lays them out); `countPanel` is the status bar's
+    /// count panel, which the filters and the follow write.
+    RomListPane(ProgramState& state, host::Host& host, QWidget& parent, QLabel& countPanel);
+    ~RomListPane() override;
+    RomListPane(const RomListPane&) = delete;
+    RomListPane& operator=(const RomListPane&) = delete;
+
+    FileListBox* flbRomFiles = nullptr;
+    SortedListBox* lstRomFiles = nullptr;
+    ListFilter* fileFilter = nullptr;
+    ListFilter* titleFilter = nullptr;
+    ListContextMenu* fileMenu = nullptr;
+    ListContextMenu* titleMenu = nullptr;
+
+    /// True when the title view is in use, else the file view.
+    bool titleView() const;
+    /// The ROM chosen in the view in use: its folder and exact file name (empty: none chosen).
+    ChosenRom chosenRom() const;
+    /// Runs `action` on the chosen ROM of the view in use. In the title view the name is that of
+    /// the ROM's title table entry and the folder the settings' ROM folder: a name the action
+    /// changes goes back to that ROM's entry, wherever the entry then is.
+    bool actOnChosenRom(const RomAction& action);
+
+    // ---- The set-up sequence's steps ----
+    /// The ";"-separated wildcards of the file list.
+    void setPattern(const QString& pattern);
+    /// Follows `folder` and lists it, in that order, so that a change coming after the listing
+    /// is not missed. Errors as FileListBox::setFolder.
+    void setFolder(const QString& folder);
+    /// The number of files the file list shows.
+    int fileCount();
+    /// Shows the view in use. The title view loads its titles: from the file list's names when
+    /// `folderJustListed`, else from a new listing. Store errors pass to the caller.
+    void showViewInUse(bool folderJustListed);
+    /// Stops following the folder until followListedFolder(); a listing waiting is dropped.
+    void stopFollowing();
+    /// Follows the folder that the file list shows.
+    void followListedFolder();
+
+    /// Places both lists at `pixels` (the file list always; the title list in the title view)
+    /// and gives the list in use the focus.
+    void place(const QRect& pixels);
+    /// Clears and closes both filters.
+    void closeFilters();
+
+    // ---- The title view ----
+    /// Lists the ROM folder again and rebuilds the titles and the title list from it.
+    void ReloadTitles();
+    /// Rebuilds the titles and the title list from the names the file list holds now.
+    void LoadTitlesFromList();
+    /// Fills the title list from the title table; the list sorts the titles.
+    void FillTitleList();
+    /// Asks for a new title for the chosen title's ROM.
+    void EditTitle();
+
+    // ---- The folder follow ----
+    /// Follows the ROM folder from now on, as `watch` tells of its changes: files added, removed
+    /// or renamed show in both views and in the count panel.
+    void followFolder(std::unique_ptr<host::FolderWatch> watch);
+    /// Follows the ROM folder as `watch` tells of its changes from the next setFolder() on.
+    void setFolderWatch(std::unique_ptr<host::FolderWatch> watch);
+    /// What follows the ROM folder; nothing before followFolder().
+    FolderFollow* folderFollow() const { return m_folderFollow; }
+    /// True while a box, dialog or menu is open: the lists wait.
+    bool boxIsOpen() const;
+
+signals:
+    /// The user asked to launch the chosen ROM (Enter, a double click, the context menu).
+    void launchRequested();
+    /// A new listing of the followed folder is shown (the count panel has its new count).
+    void listingShown();
+    /// The chosen ROM of the view in use changed: the user chose one, or the list changed under
+    /// the choice (none is chosen any more, after a new listing or the set-up).
+    void chosenChanged();
+
+private:
+    void buildLists(QWidget& parent, QLabel& countPanel);
+    void connectKeys();
+    void onListed(const host::NameList& names);
+    void showWaitingListing();
+    void retryTitles();
+    void updateEmptyHint();
+    void announceChosen();
+    /// Announces the chosen ROM when it is not the one announced last.
+    void announceChosenIfChanged();
+    /// The title table entry of the chosen title, or -1 when no title is chosen.
+    int chosenTitleEntry() const;
+    ChosenRom chosenFile() const;
+    ChosenRom chosenTitleRom() const;
+
+    ProgramState& m_state;
+    host::Host& m_host;
+    QLabel* m_countPanel = nullptr;
+    FolderFollow* m_folderFollow = nullptr;
+    std::optional<host::NameList> m_waitingListing; ///< the newest listing not yet shown
+    QTimer m_boxClosedPoll;
+    bool m_titlesBehind = false; ///< the titles did not follow the file list (store unreadable)
+    QTimer m_titleRetry;
+    QString m_announcedChosen; ///< the chosen ROM's name as chosenChanged() last told it
+};
+
+} // namespace vantro

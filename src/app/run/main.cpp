@@ -1,0 +1,52 @@
+// Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/run/command_line.h"
+#include "app/run/real_services.h"
+#include "app/run/session_end.h"
+#include "app/run/start_up.h"
+#include "app/run/start_up_speed_ups.h"
+#include "app/window/app_icon.h"
+#include "app/window/main_window.h"
+#include "host/app_identity.h"
+#include "host/session_end_signals.h"
+#include "settings/app_settings.h"
+#include "titles/custom_captions.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <optional>
+
+int main(int argc, char** argv) {
+    // First of all: from here on the end of the desktop session (SIGTERM, SIGHUP, SIGINT) no
+    // longer kills the program but asks it to close as its close box does.
+    vantro::host::SessionEndSignals::install();
+    // --help, --version and a command line that cannot be read are answered before anything of
+    // the toolkit's windowing starts, so they need no display. The toolkit's own options stay in
+    // argv for the application object.
+    if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
+        return *status;
+    vantro::StartUpSpeedUps speedUps(vantro::host::QtSettingsStore::defaultFilePath(),
+                                     {vantro::SettingsSection, vantro::CustomCaptionsSection});
+    QApplication app(argc, argv);
+    const auto warmUp = speedUps.warmUpToolkit(); // ends before `app`
+    QApplication::setApplicationName(vantro::AppTitle);
+    QApplication::setApplicationVersion(vantro::VersionText());
+    QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));
+    QApplication::setWindowIcon(vantro::AppIcon());
+
+    vantro::RealServices real(speedUps.takeStore());
+    auto state = std::make_unique<vantro::ProgramState>();
+    // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal
+    // read there ends the program at once, as nothing has been changed yet. A signal caught
+    // during a start-up without a box waits in the pipe and is taken from the program's loop.
+    vantro::host::SessionEndSignals sessionEndSignals;
+    const QMetaObject::Connection duringStartUp =
+        QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
+                         [] { vantro::SessionEnd::endBeforeTheWindowIsShown(); });
+    const auto window = vantro::Main(*state, real.host, vantro::MakeRealFolderWatch());
+    QObject::disconnect(duringStartUp);
+    vantro::SessionEnd sessionEnd(*window);
+    QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received, &sessionEnd,
+                     &vantro::SessionEnd::request);
+    return QApplication::exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "settings/app_settings.h"
+#include "titles/custom_captions.h"
+
+#include <QString>
+
+namespace vantro {
+
+/// What lives for the whole run and every part of the program reads.
+struct ProgramState {
+    AppSettings settings;
+    CustomCaptions captions;
+    QString startFolder; ///< the current folder at start-up followed by one separator
+};
+
+/// The start folder for a current folder: always one separator appended, so the root "/"
+/// gives "//".
+QString StartFolderFrom(const QString& currentFolder);
+
+} // namespace vantro

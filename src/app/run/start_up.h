@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/run/program_state.h"
+#include "app/run/real_services.h"
+#include "host/folder_watch.h"
+#include "host/host.h"
+
+#include <memory>
+
+namespace vantro {
+
+class frmVantro;
+
+/// The program's start: records the start folder, loads the settings, creates the main window
+/// (its set-up runs before it is shown, with the ROM folder followed by `folderWatch` from its
+/// listing on) and shows it. The event loop runs the rest.
+std::unique_ptr<frmVantro>
+Main(ProgramState& state, host::Host& host,
+     std::unique_ptr<host::FolderWatch> folderWatch = MakeRealFolderWatch());
+
+} // namespace vantro
