@@ -6,7 +6,7 @@
 // opens in the window are tried in this process, with the real windows.
 
 #include "app/dialogs/qt_dialogs.h"
-#include "app/run/session_end.h"
+#include "app/run/close_at_session_end.h"
 #include "app/window/twips.h"
 #include "host/session_end_signals.h"
 #include "roads/real_program.h"
@@ -510,9 +510,10 @@ class OpenWhenTheSessionEnds : public InThisProcess,
 
 TEST_P(OpenWhenTheSessionEnds, AreClosedAsTheirCloseBoxesCloseThemThenTheShutdownRunsOnce) {
     const DialogCase& c = GetParam();
-    SessionEnd ending(*window);
+    CloseAtSessionEnd ending(*window);
     host::SessionEndSignals caught;
-    QObject::connect(&caught, &host::SessionEndSignals::received, &ending, &SessionEnd::request);
+    QObject::connect(&caught, &host::SessionEndSignals::received, &ending,
+                     &CloseAtSessionEnd::request);
     store.inner.failCommit = c.failSave;
     processes.startFails = c.failStart;
     const QStringList titlesBefore = titles();

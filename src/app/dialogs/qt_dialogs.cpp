@@ -1,6 +1,6 @@
 #include "app/dialogs/qt_dialogs.h"
 
-#include "app/run/session_end.h"
+#include "app/run/close_at_session_end.h"
 
 #include "host/app_identity.h"
 #include "host/file_names.h"
@@ -77,7 +77,7 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
     const int pressed = box.exec();
     // The end of the session closes a box as its close box does, but never quits at once for
     // the user: the normal shutdown follows and saves.
-    if (SessionEnd::closedBySessionEnd(box) &&
+    if (CloseAtSessionEnd::closedBySessionEnd(box) &&
         (pressed == QMessageBox::Abort || pressed == QMessageBox::Cancel))
         return host::BoxResult::NoAnswer;
     switch (pressed) {

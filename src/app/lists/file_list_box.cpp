@@ -1,7 +1,7 @@
 #include "app/lists/file_list_box.h"
 
 #include "common/runtime_error.h"
-#include "common/sorted_list_steps.h"
+#include "common/sorted_list_diff.h"
 #include "host/file_names.h"
 
 #include <QKeyEvent>
@@ -19,10 +19,10 @@ void FileNameModel::setNames(host::NameList names) {
 bool FileNameModel::stepTo(const host::NameList& names) {
     // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
     constexpr std::size_t MaxSteps = 64;
-    const std::vector<ListStep> steps = SortedListSteps(m_names, names, host::ListedBefore);
+    const std::vector<ListChange> steps = SortedListDiff(m_names, names, host::ListedBefore);
     if (steps.size() > MaxSteps)
         return false;
-    for (const ListStep& step : steps) {
+    for (const ListChange& step : steps) {
         if (step.removeCount > 0) {
             beginRemoveRows({}, int(step.row), int(step.row + step.removeCount - 1));
             m_names.remove(step.row, step.removeCount);

@@ -1,7 +1,7 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/run/close_at_session_end.h"
 #include "app/run/command_line.h"
 #include "app/run/real_services.h"
-#include "app/run/session_end.h"
 #include "app/run/start_up.h"
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/app_icon.h"
@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
     vantro::host::SessionEndSignals sessionEndSignals;
     const QMetaObject::Connection duringStartUp =
         QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
-                         [] { vantro::SessionEnd::endBeforeTheWindowIsShown(); });
+                         [] { vantro::CloseAtSessionEnd::endBeforeTheWindowIsShown(); });
     const auto window = vantro::Main(*state, real.host, vantro::MakeRealFolderWatch());
     QObject::disconnect(duringStartUp);
-    vantro::SessionEnd sessionEnd(*window);
+    vantro::CloseAtSessionEnd sessionEnd(*window);
     QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received, &sessionEnd,
-                     &vantro::SessionEnd::request);
+                     &vantro::CloseAtSessionEnd::request);
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 // The steps that turn one sorted list into another.
 
-#include "common/sorted_list_steps.h"
+#include "common/sorted_list_diff.h"
 
 #include <QStringList>
 
@@ -14,8 +14,8 @@ bool textBefore(const QString& a, const QString& b) {
 }
 
 // Applies `steps` to `list` as a model applies them, taking the rows put in from `to`.
-QStringList Applied(QStringList list, const std::vector<ListStep>& steps, const QStringList& to) {
-    for (const ListStep& step : steps) {
+QStringList Applied(QStringList list, const std::vector<ListChange>& steps, const QStringList& to) {
+    for (const ListChange& step : steps) {
         EXPECT_GE(step.row, 0);
         EXPECT_LE(step.row + step.removeCount, list.size());
         EXPECT_GE(step.firstInserted, 0);
@@ -40,12 +40,12 @@ struct Case {
     std::size_t steps; ///< the fewest steps that do it
 };
 
-class SortedListStepsTest : public ::testing::TestWithParam<Case> {};
+class SortedListDiffTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SortedListStepsTest, TurnsTheFirstListIntoTheSecondInFewSteps) {
+TEST_P(SortedListDiffTest, TurnsTheFirstListIntoTheSecondInFewSteps) {
     const QStringList from = Split(GetParam().from);
     const QStringList to = Split(GetParam().to);
-    const std::vector<ListStep> steps = SortedListSteps(from, to, textBefore);
+    const std::vector<ListChange> steps = SortedListDiff(from, to, textBefore);
     EXPECT_EQ(Applied(from, steps, to), to);
     EXPECT_EQ(steps.size(), GetParam().steps);
     for (std::size_t k = 1; k < steps.size(); ++k)
@@ -53,7 +53,7 @@ TEST_P(SortedListStepsTest, TurnsTheFirstListIntoTheSecondInFewSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SortedListStepsTest,
+    Cases, SortedListDiffTest,
     ::testing::Values(Case{"", "", 0}, Case{"abc", "abc", 0}, Case{"", "abc", 1},
                       Case{"abc", "", 1}, Case{"bcd", "abcd", 1}, Case{"abc", "abcd", 1},
                       Case{"acd", "abcd", 1}, Case{"abcd", "acd", 1}, Case{"abcd", "ad", 1},
@@ -61,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"abd", "acd", 1}, Case{"abd", "ade", 2}, Case{"aceg", "bdfh", 4},
                       Case{"abcdef", "bdf", 3}, Case{"ace", "abcdef", 3}));
 
-TEST(SortedListSteps, AsksForTheOrderOnlyWhereTheListsDiffer) {
+TEST(SortedListDiff, AsksForTheOrderOnlyWhereTheListsDiffer) {
     QStringList from;
     for (int i = 0; i < 1000; ++i)
         from << QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'));
     QStringList to = from;
     to.insert(500, QStringLiteral("00499a"));
     int asked = 0;
-    const auto steps = SortedListSteps(from, to, [&](const QString& a, const QString& b) {
+    const auto steps = SortedListDiff(from, to, [&](const QString& a, const QString& b) {
         ++asked;
         return a < b;
     });

@@ -21,7 +21,7 @@ class frmVantro;
 /// window is closed, which runs the shutdown, and the event loop ends. A further request closes
 /// at once whatever is open, the shutdown's own boxes included, and so does every later moment
 /// until the program ends: a second signal never leaves the program waiting on the user.
-class SessionEnd final : public QObject {
+class CloseAtSessionEnd final : public QObject {
     Q_OBJECT
 public:
     /// How long the closing waits at most for the window to settle (WindowPlacement) before it
@@ -29,7 +29,7 @@ public:
     /// program from ending.
     static constexpr int SettleLimitMs = 3000;
 
-    explicit SessionEnd(frmVantro& window, QObject* parent = nullptr);
+    explicit CloseAtSessionEnd(frmVantro& window, QObject* parent = nullptr);
 
     /// Starts closing the program; a later call closes every box and dialog, now and from then
     /// on.

@@ -1,4 +1,4 @@
-#include "app/run/session_end.h"
+#include "app/run/close_at_session_end.h"
 
 #include "app/window/main_window.h"
 
@@ -18,24 +18,25 @@ constexpr char ClosedBySessionEndProperty[] = "vantroClosedBySessionEnd";
 
 } // namespace
 
-SessionEnd::SessionEnd(frmVantro& window, QObject* parent) : QObject(parent), m_window(&window) {
+CloseAtSessionEnd::CloseAtSessionEnd(frmVantro& window, QObject* parent)
+    : QObject(parent), m_window(&window) {
     m_poll.setInterval(PollMs);
-    connect(&m_poll, &QTimer::timeout, this, &SessionEnd::step);
+    connect(&m_poll, &QTimer::timeout, this, &CloseAtSessionEnd::step);
     // A timer of its own: the poll's timer does not fire again in the event loop of a box that
     // its own step opened (the shutdown's warning).
     m_sweep.setInterval(PollMs);
     connect(&m_sweep, &QTimer::timeout, this, [] { closeOpenWindows(); });
 }
 
-bool SessionEnd::closedBySessionEnd(const QWidget& box) {
+bool CloseAtSessionEnd::closedBySessionEnd(const QWidget& box) {
     return box.property(ClosedBySessionEndProperty).toBool();
 }
 
-void SessionEnd::endBeforeTheWindowIsShown() {
+void CloseAtSessionEnd::endBeforeTheWindowIsShown() {
     std::_Exit(0);
 }
 
-void SessionEnd::request() {
+void CloseAtSessionEnd::request() {
     if (m_requested) {
         // Already closing, maybe in the shutdown's own box: nothing may wait on the user now.
         closeOpenWindows();
@@ -51,7 +52,7 @@ void SessionEnd::request() {
 // Closes the open menus, dialogs and boxes, the top one first. A closed dialog's exec() returns
 // once the event loop call that runs this is over, so the main window is closed no earlier than
 // the next poll: nothing of the dialogs runs after the shutdown.
-bool SessionEnd::closeOpenWindows() {
+bool CloseAtSessionEnd::closeOpenWindows() {
     bool closedAny = false;
     for (int i = 0; i < MostWindowsClosedAtOnce; ++i) {
         QWidget* open = QApplication::activePopupWidget();
@@ -68,7 +69,7 @@ bool SessionEnd::closeOpenWindows() {
     return closedAny;
 }
 
-void SessionEnd::step() {
+void CloseAtSessionEnd::step() {
     if (m_window.isNull()) {
         m_poll.stop();
         QCoreApplication::quit();
