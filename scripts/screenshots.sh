@@ -12,7 +12,7 @@ exec tests/desktop/run-on.sh x11 bash -c '
 set -euo pipefail
 out=$PWD/docs/screenshots
 # A short, fixed home folder, so that the settings dialog shows readable paths.
-work=/tmp/player
+work=/home/player
 rm -rf "$work"
 mkdir "$work"
 trap "kill \$vantro 2>/dev/null || true; rm -rf \"\$work\"" EXIT
