@@ -14,10 +14,10 @@ inline QString VersionText() {
     return QStringLiteral("%1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
 }
 
-/// The contact address that error messages and the about box name.
-inline const QString ContactAddress = QStringLiteral("vantro@example.org");
+/// Where users report problems, which error messages and the about box name; set for the build.
+inline const QString ContactAddress = QString::fromUtf8(ContactAddressUtf8);
 
-/// The web address that the about box names.
-inline const QString WebAddress = QStringLiteral("https://vantro.example.org");
+/// The project's web address, which the about box names; set for the build.
+inline const QString WebAddress = QString::fromUtf8(WebAddressUtf8);
 
 } // namespace vantro
