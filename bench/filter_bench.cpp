@@ -9,7 +9,6 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
