@@ -42,6 +42,28 @@ QString RomTitle(int index) {
     std::exit(1);
 }
 
+BigRomFolder::BigRomFolder(int count) {
+    if (!m_dir.isValid())
+        Fail(QStringLiteral("cannot create a temporary folder"));
+    m_names = MakeRomFolder(romFolder(), count);
+}
+
+QString BigRomFolder::romFolder() const {
+    return m_dir.filePath(QStringLiteral("roms"));
+}
+
+QString BigRomFolder::storeFile() const {
+    return m_dir.filePath(QStringLiteral("Vantro.conf"));
+}
+
+AppSettings BigRomFolder::settings(bool titleView) const {
+    AppSettings s = AppSettings::Defaults();
+    s.RomFolder = romFolder() + u'/';
+    s.SnapshotFolder = m_dir.path() + u'/';
+    s.UseCustomListBox = titleView;
+    return s;
+}
+
 void CreateEmptyFile(const QString& path) {
     const int fd = ::open(host::EncodeFileName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

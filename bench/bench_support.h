@@ -5,9 +5,11 @@
 
 #include "host/dialogs.h"
 #include "host/processes.h"
+#include "settings/app_settings.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace vantro::bench {
 
@@ -27,6 +29,27 @@ QStringList MakeRomFolder(const QString& folder, int count);
 
 /// The number of entries MakeRomFolder adds that are not listed ROMs.
 inline constexpr int NonMatchingEntries = 8;
+
+/// A temporary folder holding a ROM folder of `count` made-up ROMs (MakeRomFolder) and room for
+/// the store file: the set-up of the benchmarks on the real window. Exits the program with a
+/// message when it cannot be made.
+class BigRomFolder {
+public:
+    explicit BigRomFolder(int count);
+
+    /// The ROM folder, without a final "/".
+    QString romFolder() const;
+    QString storeFile() const;
+    /// The names of the ROM files.
+    const QStringList& names() const { return m_names; }
+    /// The defaults, with the ROM folder, the temporary folder for snapshots, and the title view
+    /// or the file view.
+    AppSettings settings(bool titleView) const;
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_names;
+};
 
 /// Creates an empty file at `path`; exits the program with a message when it cannot.
 void CreateEmptyFile(const QString& path);

@@ -9,7 +9,6 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -20,27 +19,8 @@ using namespace vantro;
 
 constexpr int RomCount = 100'000;
 
-struct BigFolder {
-    BigFolder() {
-        if (!dir.isValid())
-            bench::Fail(QStringLiteral("cannot create a temporary folder"));
-        names = bench::MakeRomFolder(romFolder(), RomCount);
-    }
-    QString romFolder() const { return dir.filePath(QStringLiteral("roms")); }
-    QString storeFile() const { return dir.filePath(QStringLiteral("Vantro.conf")); }
-    AppSettings settings() const {
-        AppSettings s = AppSettings::Defaults();
-        s.RomFolder = romFolder() + u'/';
-        s.SnapshotFolder = dir.path() + u'/';
-        s.UseCustomListBox = false;
-        return s;
-    }
-    QTemporaryDir dir;
-    QStringList names;
-};
-
-const BigFolder& Folder() {
-    static const BigFolder folder;
+const bench::BigRomFolder& Folder() {
+    static const bench::BigRomFolder folder(RomCount);
     return folder;
 }
 
@@ -72,7 +52,7 @@ bool waitShown(benchmark::State& state, QWidget& window) {
 void BM_FilterKeystroke(benchmark::State& state) {
     const Keystroke& k = Keystrokes[state.range(0)];
     state.SetLabel(k.name);
-    bench::WindowRig rig(Folder().storeFile(), Folder().settings());
+    bench::WindowRig rig(Folder().storeFile(), Folder().settings(false));
     if (!waitShown(state, *rig.window))
         return;
     if (rig.window->flbRomFiles->count() != RomCount) {
@@ -102,7 +82,7 @@ BENCHMARK(BM_FilterKeystroke)
 
 /// The first keystroke after the list was filled: the texts are folded first.
 void BM_FilterFirstKeystrokeAfterFill(benchmark::State& state) {
-    bench::WindowRig rig(Folder().storeFile(), Folder().settings());
+    bench::WindowRig rig(Folder().storeFile(), Folder().settings(false));
     if (!waitShown(state, *rig.window))
         return;
     ListFilter& filter = *rig.window->fileFilter;
@@ -124,7 +104,7 @@ BENCHMARK(BM_FilterFirstKeystrokeAfterFill)->Unit(benchmark::kMillisecond)->UseR
 void BM_SortFilterProxyKeystroke(benchmark::State& state) {
     const Keystroke& k = Keystrokes[state.range(0)];
     state.SetLabel(k.name);
-    QStringListModel names(Folder().names);
+    QStringListModel names(Folder().names());
     QSortFilterProxyModel proxy;
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy.setSourceModel(&names);

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,35 +28,19 @@ constexpr int AddEveryMs = 50;
 constexpr int AddForMs = 5'000;
 constexpr int Added = AddForMs / AddEveryMs;
 
-struct BigFolder {
-    BigFolder() {
-        if (!dir.isValid())
-            bench::Fail(QStringLiteral("cannot create a temporary folder"));
-        bench::MakeRomFolder(romFolder(), RomCount);
-    }
-    QString romFolder() const { return dir.filePath(QStringLiteral("roms")); }
-    QString storeFile() const { return dir.filePath(QStringLiteral("Vantro.conf")); }
-    QString addedRom(int i) const {
-        return romFolder() + QStringLiteral("/Added %1.nes").arg(i, 4, 10, QChar(u'0'));
-    }
-    AppSettings settings(bool titleView) const {
-        AppSettings s = AppSettings::Defaults();
-        s.RomFolder = romFolder() + u'/';
-        s.SnapshotFolder = dir.path() + u'/';
-        s.UseCustomListBox = titleView;
-        return s;
-    }
-    QTemporaryDir dir;
-};
+/// The path of added ROM number `i` in `folder`.
+QString AddedRom(const bench::BigRomFolder& folder, int i) {
+    return folder.romFolder() + QStringLiteral("/Added %1.nes").arg(i, 4, 10, QChar(u'0'));
+}
 
-const BigFolder& Folder() {
-    static const BigFolder folder;
+const bench::BigRomFolder& Folder() {
+    static const bench::BigRomFolder folder(RomCount);
     return folder;
 }
 
 void BM_FollowWhileRomsAreAdded(benchmark::State& state) {
     const bool titleView = state.range(0) != 0;
-    const BigFolder& folder = Folder();
+    const bench::BigRomFolder& folder = Folder();
     for (auto _ : state) {
         bench::WindowRig rig(folder.storeFile(), folder.settings(titleView));
         rig.window->followFolder(std::make_unique<host::NativeFolderWatch>());
@@ -92,7 +75,7 @@ void BM_FollowWhileRomsAreAdded(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < Added; ++i) {
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(AddEveryMs * i));
-                bench::CreateEmptyFile(folder.addedRom(i));
+                bench::CreateEmptyFile(AddedRom(folder, i));
                 lastAdded = clock.nsecsElapsed();
             }
         });
@@ -106,7 +89,7 @@ void BM_FollowWhileRomsAreAdded(benchmark::State& state) {
 
         rig.window.reset();
         for (int i = 0; i < Added; ++i)
-            QFile::remove(folder.addedRom(i));
+            QFile::remove(AddedRom(folder, i));
         if (!followed) {
             state.SkipWithError("the list did not show every added ROM");
             return;
@@ -129,7 +112,7 @@ BENCHMARK(BM_FollowWhileRomsAreAdded)
 /// The window's share of one change: a listing with one ROM more (or less) shown in the file
 /// list of 100,000 ROMs, with the layout and painting it causes.
 void BM_ShowListingWithOneRomMore(benchmark::State& state) {
-    const BigFolder& folder = Folder();
+    const bench::BigRomFolder& folder = Folder();
     bench::WindowRig rig(folder.storeFile(), folder.settings(false));
     rig.window->show();
     if (!QTest::qWaitForWindowExposed(rig.window.get())) {
@@ -158,7 +141,7 @@ BENCHMARK(BM_ShowListingWithOneRomMore)->Unit(benchmark::kMillisecond)->UseRealT
 /// The same timer on the idle window for 5 seconds, nothing added: the stalls the machine
 /// itself causes (other programs, the system), for reference.
 void BM_IdleWindowStall(benchmark::State& state) {
-    const BigFolder& folder = Folder();
+    const bench::BigRomFolder& folder = Folder();
     for (auto _ : state) {
         bench::WindowRig rig(folder.storeFile(), folder.settings(false));
         rig.window->followFolder(std::make_unique<host::NativeFolderWatch>());

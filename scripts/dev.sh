@@ -182,42 +182,36 @@ check_tidy() {
     echo "clang-tidy: no findings in src/"
 }
 
-# The configuration file reader's libFuzzer target (clang++, ASan, UBSan) for a bounded time on
-# a copy of the seed corpus; a crash, leak, timeout or broken property fails it.
-fuzz_config_reader() {
+# One libFuzzer target (clang++, ASan, UBSan) for a bounded time on a copy of its seed corpus; a
+# crash, leak, timeout or broken property fails it.
+# Usage: run_fuzzer TARGET CORPUS LABEL MAX_LEN
+run_fuzzer() {
+    local target=$1 corpus_source=$2 label=$3 max_len=$4
     configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
-        -DVANTRO_FUZZ=ON -- --target config_reader_fuzzer
-    local corpus log=build-fuzz/config_reader_fuzzer.log
+        -DVANTRO_FUZZ=ON -- --target "$target"
+    local corpus log=build-fuzz/$target.log status=0
     corpus=$(mktemp -d)
-    cp fuzz/corpus/config_reader/* "$corpus"
-    local status=0
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build-fuzz/fuzz/config_reader_fuzzer \
-        -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
-        -artifact_prefix="$PWD/build-fuzz/" "$corpus" >"$log" 2>&1 || status=$?
+    cp "fuzz/corpus/$corpus_source"/* "$corpus"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "build-fuzz/fuzz/$target" \
+        -max_total_time=60 -timeout=5 -rss_limit_mb=2048 \
+        -max_len="$max_len" -artifact_prefix="$PWD/build-fuzz/" "$corpus" >"$log" 2>&1 ||
+        status=$?
     rm -rf "$corpus"
     if [ $status -ne 0 ]; then
         tail -n 80 "$log"
         return 1
     fi
-    echo "config reader fuzzer: $(grep -E '^Done [0-9]+ runs' "$log")"
+    echo "$label: $(grep -E '^Done [0-9]+ runs' "$log")"
 }
 
-# The iNES header reader's libFuzzer target, the same way.
+# The configuration file reader's fuzzer.
+fuzz_config_reader() {
+    run_fuzzer config_reader_fuzzer config_reader "config reader fuzzer" 4096
+}
+
+# The iNES header reader's fuzzer.
 fuzz_ines_header() {
-    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
-        -DVANTRO_FUZZ=ON -- --target ines_header_fuzzer
-    local corpus log=build-fuzz/ines_header_fuzzer.log status=0
-    corpus=$(mktemp -d)
-    cp fuzz/corpus/ines_header/* "$corpus"
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build-fuzz/fuzz/ines_header_fuzzer \
-        -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -max_len=64 \
-        -artifact_prefix="$PWD/build-fuzz/" "$corpus" >"$log" 2>&1 || status=$?
-    rm -rf "$corpus"
-    if [ $status -ne 0 ]; then
-        tail -n 80 "$log"
-        return 1
-    fi
-    echo "iNES header fuzzer: $(grep -E '^Done [0-9]+ runs' "$log")"
+    run_fuzzer ines_header_fuzzer ines_header "iNES header fuzzer" 64
 }
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside

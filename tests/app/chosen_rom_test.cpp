@@ -1,11 +1,9 @@
 // The ROM the user chose is the ROM acted on while the followed folder changes under an open box:
 // the lists wait for the box, and the actions find their ROM by its exact name. Also: the hint of
 // an empty list, and the follow catching up with what the set-up's listing could not see.
-#include "window_fixture.h"
+#include "following_window.h"
 
-#include "app/lists/folder_follow.h"
 #include "app/lists/list_context_menu.h"
-#include "support/fake_folder_watch.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,42 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Long enough for a change to be listed and shown on a busy machine.
-constexpr int FollowWaitMs = 5000;
-
-class FollowingWindow : public WindowTest {
+class FollowingWindow : public FollowingWindowTest {
 protected:
-    FakeFolderWatch* watch = nullptr;
-
-    void openFollowing() {
-        openShown();
-        auto fakeWatch = std::make_unique<FakeFolderWatch>();
-        watch = fakeWatch.get();
-        window->followFolder(std::move(fakeWatch));
-    }
-
-    QString roms() const { return folder(u"roms"_s); }
-    QStringList files() const { return window->flbRomFiles->items().toStringList(); }
-    QStringList titles() const {
-        QStringList items;
-        for (int i = 0; i < window->lstRomFiles->count(); ++i)
-            items << window->lstRomFiles->itemText(i);
-        std::sort(items.begin(), items.end());
-        return items;
-    }
-    QString countText() const { return window->panel(u"pRomCount"_s)->text(); }
-    void chooseTitle(const QString& title) {
+    /// Chooses `title` by the row the list gives it; a ROM is chosen then.
+    void chooseRomTitled(const QString& title) {
         window->lstRomFiles->setChosenIndex(window->lstRomFiles->rowOf(title));
         ASSERT_EQ(window->romList->chosenRom().fileName.isEmpty(), false);
-    }
-    /// Tells the follow of a change and waits until it has listed the folder.
-    void fireAndWaitForListing() {
-        QSignalSpy listed(window->folderFollow(), &FolderFollow::listed);
-        watch->fire();
-        ASSERT_TRUE(listed.wait(FollowWaitMs));
-    }
-    static bool waitFor(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, FollowWaitMs);
     }
 };
 
@@ -112,7 +80,7 @@ protected:
         }
         fireAndWaitForListing();
         // The lists wait for the box.
-        EXPECT_EQ(titles(), (QStringList{u"Bravo"_s, u"d.nes"_s}));
+        EXPECT_EQ(sortedTitles(), (QStringList{u"Bravo"_s, u"d.nes"_s}));
         EXPECT_EQ(files(), (QStringList{u"b.nes"_s, u"d.nes"_s}));
         EXPECT_EQ(countText(), u"File Count: 2"_s);
     }
@@ -134,7 +102,7 @@ TEST_P(ChangeUnderABox, TheChosenRomIsTheOneActedOn) {
     const auto [change, action] = GetParam();
     SCOPED_TRACE(std::string(changeName(change)) + ", " + actionName(action));
     openFollowing();
-    chooseTitle(u"d.nes"_s);
+    chooseRomTitled(u"d.nes"_s);
     const QString away = folder(u"start"_s) + u"d.nes"_s;
 
     QString chosenTitle = u"d.nes"_s;
@@ -193,8 +161,8 @@ TEST_P(ChangeUnderABox, TheChosenRomIsTheOneActedOn) {
     // Once the box has closed, the lists show what the folder did meanwhile.
     QStringList expected = titlesAfter(change, chosenTitle);
     std::sort(expected.begin(), expected.end());
-    EXPECT_TRUE(waitFor([&] { return titles() == expected; }))
-        << titles().join(u", "_s).toStdString();
+    EXPECT_TRUE(waitFor([&] { return sortedTitles() == expected; }))
+        << sortedTitles().join(u", "_s).toStdString();
     if (change != Change::ChosenRemoved) {
         EXPECT_EQ(window->romList->chosenRom().fileName, u"d.nes"_s);
         const int entry = CustomCaptions_SearchIndex(state.captions, u"filename", u"d.nes");
@@ -240,12 +208,12 @@ TEST_F(FollowingWindow, TitlesThatCouldNotFollowCatchUpOnceTheStoreReadsAgain) {
     watch->fire();
     ASSERT_TRUE(waitFor([&] { return files().size() == 2; }));
     QTest::qWait(RomListPane::TitleRetryMs + 200);
-    EXPECT_EQ(titles(), (QStringList{u"b.nes"_s}));
+    EXPECT_EQ(sortedTitles(), (QStringList{u"b.nes"_s}));
 
     // Nothing changes in the folder any more: the titles still follow once the store reads.
     fake.store.failValueReads = false;
-    EXPECT_TRUE(waitFor([&] { return titles().size() == 2; }));
-    EXPECT_EQ(titles(), (QStringList{u"b.nes"_s, u"c.nes"_s}));
+    EXPECT_TRUE(waitFor([&] { return sortedTitles().size() == 2; }));
+    EXPECT_EQ(sortedTitles(), (QStringList{u"b.nes"_s, u"c.nes"_s}));
 }
 
 // A ROM that comes while a box of the set-up is open (after its listing) shows afterwards.

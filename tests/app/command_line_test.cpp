@@ -4,6 +4,8 @@
 // it with an error.
 #include "app/run/command_line.h"
 #include "support/catches_signal.h"
+#include "support/files.h"
+#include "support/program_process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,13 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
 /// Wayland display, no session type, and an empty runtime folder in which no Wayland server can
 /// be found. The settings and the home folder are temporary.
 QProcessEnvironment NoDisplay(const QTemporaryDir& root) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = vantro::testing::ProgramEnvironment(root);
     for (const QString& name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s,
                                 u"WAYLAND_SOCKET"_s, u"XDG_SESSION_TYPE"_s})
         environment.remove(name);
     environment.insert(u"XDG_RUNTIME_DIR"_s, root.filePath(u"runtime"_s));
-    environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
-    environment.insert(u"HOME"_s, root.filePath(u"home"_s));
     return environment;
 }
 
@@ -163,25 +163,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const QString& name : {u"runtime"_s, u"config"_s, u"home"_s})
-            ASSERT_TRUE(QDir(root.path()).mkpath(name));
+            vantro::testing::MakeFolder(root.filePath(name));
         ASSERT_TRUE(QFile::setPermissions(root.filePath(u"runtime"_s),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    /// Starts the program on `arguments` from the home folder, with the session-end signals at
-    /// their defaults whatever this test was started with.
+    /// Starts the program on `arguments` from the home folder.
     void start(QProcess& program, const QStringList& arguments) const {
-        program.setProcessEnvironment(NoDisplay(root));
-        program.setWorkingDirectory(root.filePath(u"home"_s));
-        program.setChildProcessModifier([] {
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
-                ::signal(signalNumber, SIG_DFL);
-        });
-        program.start(QStringLiteral(VANTRO_PROGRAM), arguments);
-        ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
+        vantro::testing::StartProgram(program, NoDisplay(root), root.filePath(u"home"_s),
+                                      arguments);
     }
 
     /// What the program left in the configuration folder.

@@ -7,6 +7,7 @@
 #include "host/app_identity.h"
 #include "host/file_names.h"
 #include "support/fake_host.h"
+#include "support/sample_settings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,6 +53,7 @@ void PrintTo(const AppSettings& s, std::ostream* out) {
 using namespace vantro;
 using vantro::testing::BoxCall;
 using vantro::testing::FakeHost;
+using vantro::testing::SampleSettings;
 
 namespace {
 
@@ -78,19 +80,13 @@ QString boxText(const QWidget& parent, const char* name) {
 
 /// A record in which every field the dialog shows differs from the defaults.
 AppSettings sample() {
-    AppSettings s = AppSettings::Defaults();
-    s.EmuExe = QStringLiteral("/opt/My Emus/nes emu");
-    s.EmuParams = QStringLiteral("-f --scale 2");
-    s.FilePattern = QStringLiteral("*.nes;*.unf");
-    s.RomFilenamePos = 1;
-    s.RomFolder = QStringLiteral("/home/ann/ROMs/");
-    s.SnapshotFolder = QStringLiteral("/home/ann/Snaps/");
-    s.StartupFolder = QStringLiteral("/tmp/emu/");
-    s.SaveToFile = false;
-    s.ShowStatusBar = false;
-    s.UseCustomListBox = true;
-    s.FormLeft = 77;
-    return s;
+    return SampleSettings([](AppSettings& s) {
+        s.EmuExe = QStringLiteral("/opt/My Emus/nes emu");
+        s.EmuParams = QStringLiteral("-f --scale 2");
+        s.FilePattern = QStringLiteral("*.nes;*.unf");
+        s.StartupFolder = QStringLiteral("/tmp/emu/");
+        s.FormLeft = 77;
+    });
 }
 
 /// A settings dialog over a fake host, with a fresh temporary start folder.

@@ -1,13 +1,11 @@
 // The main window following its ROM folder: files added, removed and renamed show in both views
 // and in the count panel, the chosen entry and the user's titles stay, and a folder that goes
 // away leaves the list as it is.
-#include "window_fixture.h"
+#include "following_window.h"
 
-#include "app/lists/folder_follow.h"
 #include "app/lists/list_filter.h"
 #include "host/file_names.h"
 #include "host/native_folder_watch.h"
-#include "support/fake_folder_watch.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -24,45 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Long enough for a change to be listed and shown on a busy machine; the list follows well
-/// within it or the test fails.
-constexpr int FollowWaitMs = 5000;
-
-class FolderFollowTest : public WindowTest {
+class FolderFollowTest : public FollowingWindowTest {
 protected:
-    FakeFolderWatch* watch = nullptr;
-
     void SetUp() override {
         WindowTest::SetUp();
         addRoms({u"b.nes"_s, u"d.nes"_s});
     }
 
-    /// Opens the window following its folder with the fake watch.
-    void openFollowing() {
-        openShown();
-        auto fakeWatch = std::make_unique<FakeFolderWatch>();
-        watch = fakeWatch.get();
-        window->followFolder(std::move(fakeWatch));
-    }
-
-    QString roms() const { return folder(u"roms"_s); }
-    QStringList files() const { return window->flbRomFiles->items().toStringList(); }
     QString chosenFile() const {
         return window->flbRomFiles->itemText(window->flbRomFiles->chosenIndex());
-    }
-    QString countText() const { return window->panel(u"pRomCount"_s)->text(); }
-    QStringList titles() const {
-        QStringList items;
-        for (int i = 0; i < window->lstRomFiles->count(); ++i)
-            items << window->lstRomFiles->itemText(i);
-        return items;
-    }
-    QString chosenTitle() const {
-        return window->lstRomFiles->itemText(window->lstRomFiles->chosenIndex());
-    }
-    void chooseTitle(const QString& title) {
-        window->lstRomFiles->setChosenIndex(int(titles().indexOf(title)));
-        ASSERT_EQ(chosenTitle(), title);
     }
     QString titleOf(const QString& file) const {
         const int index = CustomCaptions_SearchIndex(state.captions, u"filename", file);
@@ -70,9 +38,6 @@ protected:
     }
     bool rename(const QString& from, const QString& to) {
         return QFile::rename(roms() + from, roms() + to);
-    }
-    static bool waitFor(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, FollowWaitMs);
     }
     /// Lets a change that should come to nothing be taken up and dropped.
     static void letChangeSettle() { QTest::qWait(FolderFollow::GatherMs * 4); }
@@ -279,7 +244,7 @@ TEST_F(RealFolderFollow, ListFollowsTheRealFolderInBothViews) {
         letChangeSettle();
         EXPECT_EQ(files(), (QStringList{u"d.nes"_s, u"e.nes"_s}));
         // Changed while away: nothing tells, until the folder is back and listed again.
-        touch(root.path() + u"/away/f.nes"_s);
+        WriteFile(root.path() + u"/away/f.nes"_s);
         ASSERT_TRUE(QDir(root.path()).rename(u"away"_s, u"roms"_s));
         EXPECT_TRUE(waitFor([&] { return shown(u"f.nes"_s); })) << files().join(u' ').toStdString();
         EXPECT_EQ(files(), (QStringList{u"d.nes"_s, u"e.nes"_s, u"f.nes"_s}));

@@ -68,8 +68,8 @@ TEST_F(FileView, SetupListsTheRomFolderOnce) {
 
 TEST_F(FileView, MissingRomFolderAsksBeforeTheWindowIsShownAndIgnoreListsTheCurrentFolder) {
     QDir(root.path()).mkdir(QStringLiteral("here"));
-    touch(folder(QStringLiteral("here")) + QStringLiteral("local.nes"));
-    touch(folder(QStringLiteral("here")) + QStringLiteral("notes.txt"));
+    WriteFile(folder(QStringLiteral("here")) + QStringLiteral("local.nes"));
+    WriteFile(folder(QStringLiteral("here")) + QStringLiteral("notes.txt"));
     QDir::setCurrent(folder(QStringLiteral("here")));
     state.settings.RomFolder = folder(QStringLiteral("gone"));
     bool shownDuringBox = true;
@@ -98,7 +98,7 @@ TEST_F(FileView, RetryAfterTheFolderAppearsListsIt) {
     state.settings.RomFolder = late;
     fake.dialogs.onBox = [&](const BoxCall&) {
         QDir(root.path()).mkdir(QStringLiteral("late"));
-        touch(late + QStringLiteral("arrived.nes"));
+        WriteFile(late + QStringLiteral("arrived.nes"));
     };
     fake.dialogs.answerMessage(host::BoxResult::Retry);
     open();

@@ -27,8 +27,8 @@ class RomToolTips : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        touch(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), InesRom());
-        touch(folder(QStringLiteral("roms")) + QStringLiteral("Beta.nes"), "not a ROM");
+        WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), InesRom());
+        WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("Beta.nes"), "not a ROM");
     }
 
     // The tooltip the list's model gives for the entry shown as `text`.
@@ -79,7 +79,7 @@ TEST_F(RomToolTips, TitleViewPutsTheFileNameFirst) {
 
 TEST_F(RomToolTips, AFileNameThatLooksLikeMarkupShowsAsWritten) {
     state.settings.UseCustomListBox = true;
-    touch(folder(QStringLiteral("roms")) + QStringLiteral("<i>odd.nes"), "x");
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("<i>odd.nes"), "x");
     openShown();
     EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("<i>odd.nes")),
               QStringLiteral("<p style=\"white-space:pre\">&lt;i&gt;odd.nes\n"

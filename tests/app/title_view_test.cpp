@@ -96,7 +96,7 @@ TEST_F(TitleView, DoubleClickLaunchesFromTheRomFolderAndGivesItsSeparator) {
     state.settings.RomFolder = root.path() + QStringLiteral("/other");
     choose(QStringLiteral("Beta.nes"));
     const QModelIndex item = window->lstRomFiles->currentIndex();
-    touch(folder(QStringLiteral("other")) + QStringLiteral("Beta.nes"));
+    WriteFile(folder(QStringLiteral("other")) + QStringLiteral("Beta.nes"));
     QTest::mouseClick(window->lstRomFiles->viewport(), Qt::LeftButton, {},
                       window->lstRomFiles->visualRect(item).center());
     QTest::mouseDClick(window->lstRomFiles->viewport(), Qt::LeftButton, {},
@@ -240,8 +240,8 @@ TEST_F(TitleView, ScreenReadersReadTheControlsAsShownAndHearWhichSnapshotIsShown
 }
 
 TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {
-    touch(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.bmp"), "BM\x10garbage");
-    touch(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.gif"), "GIF89a");
+    WriteFile(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.bmp"), "BM\x10garbage");
+    WriteFile(folder(QStringLiteral("snaps")) + QStringLiteral("Gamma.gif"), "GIF89a");
     snapshot(QStringLiteral("GAMMA.JPG"), Qt::white);
     openShown();
     choose(QStringLiteral("Gamma.nes"));

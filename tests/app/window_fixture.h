@@ -4,9 +4,9 @@
 
 #include "app/window/main_window.h"
 #include "support/fake_host.h"
+#include "support/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,15 +50,9 @@ protected:
         EXPECT_TRUE(fake.dialogs.allAnswersUsed());
     }
 
-    static void touch(const QString& path, const QByteArray& content = {}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
-    }
-
     void addRoms(const QStringList& names) {
         for (const QString& name : names)
-            touch(folder(QStringLiteral("roms")) + name);
+            WriteFile(folder(QStringLiteral("roms")) + name);
     }
 
     void open() { window = std::make_unique<frmVantro>(state, fake.host); }

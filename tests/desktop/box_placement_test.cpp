@@ -3,7 +3,7 @@
 // others check the box's owner alone.
 
 #include "app/dialogs/qt_dialogs.h"
-#include "roads/real_program.h"
+#include "support/real_program.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -13,8 +13,10 @@
 
 #include <functional>
 
-namespace vantro::roads {
+namespace vantro {
 namespace {
+
+using namespace vantro::testing;
 
 bool platformPlacesWindows() {
     const QString platform = QGuiApplication::platformName();
@@ -128,4 +130,4 @@ TEST_F(BoxPlacement, EveryBoxIsCentredOnTheMainWindowWhateverClosedBeforeIt) {
 }
 
 } // namespace
-} // namespace vantro::roads
+} // namespace vantro

@@ -9,8 +9,9 @@
 #include "app/run/close_at_session_end.h"
 #include "app/window/twips.h"
 #include "host/session_end_signals.h"
-#include "roads/real_program.h"
 #include "support/catches_signal.h"
+#include "support/program_process.h"
+#include "support/real_program.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,10 +28,11 @@
 
 #include <sys/inotify.h>
 
-namespace vantro::roads {
+namespace vantro {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace vantro::testing;
 
 const QStringList RomFiles = {u"a.nes"_s, u"b.nes"_s, u"c.nes"_s};
 
@@ -97,9 +99,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const char* name : {"config/Vantro", "home", "start", "roms"})
-            ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(name)));
+            MakeFolder(root.filePath(QString::fromLatin1(name)));
         for (const QString& name : RomFiles)
-            makeFile(QFile::encodeName(root.filePath(u"roms/"_s + name)));
+            WriteFile(root.filePath(u"roms/"_s + name));
         configFolder = root.filePath(u"config/Vantro"_s);
         storeFile = configFolder + u"/Vantro.conf"_s;
         QSettings seed(storeFile, QSettings::IniFormat);
@@ -108,23 +110,10 @@ protected:
         ASSERT_EQ(seed.status(), QSettings::NoError);
     }
 
-    /// Starts the program with the three signals at their defaults, whatever this test was
-    /// started with (a background job starts with SIGINT ignored).
+    /// Starts the program as a user starts it, from the start folder.
     void start(QProcess& program) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"config"_s));
-        environment.insert(u"HOME"_s, root.filePath(u"home"_s));
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(root.filePath(u"start"_s));
-        program.setChildProcessModifier([] {
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
-                ::signal(signalNumber, SIG_DFL);
-        });
-        program.start(QStringLiteral(VANTRO_PROGRAM), {});
-        ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
+        testing::StartProgram(program, testing::ProgramEnvironment(root),
+                              root.filePath(u"start"_s));
     }
 };
 
@@ -293,7 +282,7 @@ TEST_P(SignalDuringABox, EndsTheProgramWithStatusZeroAndLeavesTheStoreAsTheShutd
     }
     case Moment::FileCountExceedsMax:
         for (int i = 0; i <= CaptionTableSize; ++i)
-            makeFile(QFile::encodeName(root.filePath(u"roms/more%1.nes"_s.arg(i))));
+            WriteFile(root.filePath(u"roms/more%1.nes"_s.arg(i)));
         break;
     case Moment::ShutdownWarning:
         unwritable = true;
@@ -463,7 +452,7 @@ protected:
         for (const char* name : {"start", "roms"})
             ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
         for (const QString& name : RomFiles)
-            makeFile(QFile::encodeName(root.filePath(u"roms/"_s + name)));
+            WriteFile(root.filePath(u"roms/"_s + name));
         store.inner.committed.insert({SettingsSection, u"RomFolder"_s}, root.filePath(u"roms/"_s));
         ASSERT_TRUE(QDir::setCurrent(root.filePath(u"start"_s)));
         window = Main(state, host);
@@ -679,4 +668,4 @@ TEST_F(InThisProcess, AWindowClosedTwiceShutsDownOnce) {
 }
 
 } // namespace
-} // namespace vantro::roads
+} // namespace vantro

@@ -4,7 +4,7 @@
 
 #include "app/window/app_icon.h"
 #include "app/window/twips.h"
-#include "roads/real_program.h"
+#include "support/real_program.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -23,8 +23,10 @@ inline void PrintTo(const QPoint& p, std::ostream* out) {
     *out << p.x() << ',' << p.y();
 }
 
-namespace vantro::roads {
+namespace vantro {
 namespace {
+
+using namespace vantro::testing;
 
 class DesktopWindow : public ::testing::Test {
 protected:
@@ -38,8 +40,7 @@ protected:
         for (const char* name : {"start", "roms"})
             ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
         for (const char* name : {"a.nes", "b.nes", "c.nes"})
-            makeFile(QFile::encodeName(
-                root.filePath(QStringLiteral("roms/") + QString::fromLatin1(name))));
+            WriteFile(root.filePath(QStringLiteral("roms/") + QString::fromLatin1(name)));
         QSettings seed(storeFile, QSettings::IniFormat);
         seed.setValue(QStringLiteral("Settings/RomFolder"), root.filePath(QStringLiteral("roms")));
         seed.sync();
@@ -232,4 +233,4 @@ TEST_F(DesktopWindow, TheMainWindowHasTheProgramIconAndTheOtherWindowsKeepIt) {
 }
 
 } // namespace
-} // namespace vantro::roads
+} // namespace vantro

@@ -18,14 +18,6 @@
 
 namespace vantro::testing {
 
-/// Creates (or replaces) a file with `content`.
-inline void makeFile(const QByteArray& path, const QByteArray& content) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
-    ::close(fd);
-}
-
 /// Every name in `folder`, hidden ones included, sorted by bytes.
 inline QByteArrayList namesIn(const QByteArray& folder) {
     QByteArrayList names;

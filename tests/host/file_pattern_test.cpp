@@ -2,18 +2,18 @@
 #include "host/file_pattern.h"
 
 #include "common/runtime_error.h"
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include <algorithm>
-
 namespace vantro::host {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing::MemoryFileSystem;
 
 TEST(FilePattern, MatchesWildcardsIgnoringCase) {
     const struct {
@@ -61,42 +61,22 @@ TEST(FilePattern, MatchesWildcardsIgnoringCase) {
             << '"' << c.patterns.toStdString() << "\" / \"" << c.name.toStdString() << '"';
 }
 
-// A folder listing from a fixed list of names.
-class ListedFiles final : public FileSystem {
-public:
-    QStringList names;
-    QString folderAsked;
-
-    NameList listFiles(const QString& folder) override {
-        folderAsked = folder;
-        if (folder == u"/missing"_s)
-            throw RuntimeError::withNumber(ErrorNumber::PathNotFound, folder);
-        return names;
-    }
-    QString currentFolder() override { return {}; }
-    void changeDrive(const QString&) override {}
-    void changeFolder(const QString&) override {}
-    bool exists(const QString&) override { return false; }
-    qint64 folderStamp(const QString&) override { return -1; }
-    QByteArray readFile(const QString&) override { return {}; }
-    std::optional<FileFacts> fileFacts(const QString&) override { return std::nullopt; }
-    FileHead readFileHead(const QString&, qsizetype) override { return {}; }
-    void writeFile(const QString&, const QByteArray&) override {}
-};
-
 TEST(ListMatchingFiles, SortsIgnoringCaseThenByExactName) {
-    ListedFiles files;
-    files.names = {u"b.nes"_s, u"readme.txt"_s, u"a.NES"_s, u"B.nes"_s, u"c.fam"_s,
-                   u"A.nes"_s, u"a.nes"_s,      u"_.nes"_s, u"Z.nes"_s, u"ab.nes"_s};
+    QStringList names = {u"b.nes"_s, u"readme.txt"_s, u"a.NES"_s, u"B.nes"_s, u"c.fam"_s,
+                         u"A.nes"_s, u"a.nes"_s,      u"_.nes"_s, u"Z.nes"_s, u"ab.nes"_s};
+    MemoryFileSystem files;
+    files.addFiles(u"/roms"_s, names);
     // Names compare in their case-folded (lower-case) form, so "_" comes before the letters.
     const QStringList expected = {u"_.nes"_s, u"A.nes"_s, u"a.NES"_s, u"a.nes"_s, u"ab.nes"_s,
                                   u"B.nes"_s, u"b.nes"_s, u"c.fam"_s, u"Z.nes"_s};
     const FilePattern pattern(u"*.nes;*.fam"_s);
     EXPECT_EQ(ListMatchingFiles(files, u"/roms"_s, pattern), expected);
-    EXPECT_EQ(files.folderAsked, u"/roms"_s);
+    EXPECT_EQ(files.listedFolders(), QStringList{u"/roms"_s});
     // The order does not depend on the order of the listing.
-    std::reverse(files.names.begin(), files.names.end());
-    EXPECT_EQ(ListMatchingFiles(files, u"/roms"_s, pattern), expected);
+    std::reverse(names.begin(), names.end());
+    MemoryFileSystem reversed;
+    reversed.addFiles(u"/roms"_s, names);
+    EXPECT_EQ(ListMatchingFiles(reversed, u"/roms"_s, pattern), expected);
     // ListedBefore tells the same order, name by name.
     for (qsizetype i = 0; i < expected.size(); ++i)
         for (qsizetype j = 0; j < expected.size(); ++j)
@@ -121,17 +101,19 @@ TEST(ListMatchingFiles, OrdersMixedScriptsAsTheirCaseFoldedFormsCompare) {
     // or further, so that they differ early, late or only in length.
     const QString starts[] = {QString(), u"Quest 00"_s, QString(70, u'Q')};
     for (int round = 0; round < 24; ++round) {
-        ListedFiles files;
         const QString& start = starts[round % 3];
+        QStringList names;
         for (int i = 0; i < 300; ++i) {
             QString name = start;
             const int length = int(random() % (round % 2 ? 14 : 6));
             for (int k = 0; k < length; ++k)
                 name += randomUnit();
-            if (!files.names.contains(name))
-                files.names << name;
+            if (!names.contains(name))
+                names << name;
         }
-        QStringList expected = files.names;
+        MemoryFileSystem files;
+        files.addFiles(u"/roms"_s, names);
+        QStringList expected = names;
         std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
             const int byFolded = QStringView(a.toCaseFolded()).compare(b.toCaseFolded());
             return byFolded != 0 ? byFolded < 0 : a < b;
@@ -151,7 +133,7 @@ TEST(ListMatchingFiles, OrdersMixedScriptsAsTheirCaseFoldedFormsCompare) {
 }
 
 TEST(ListMatchingFiles, PassesListingErrorsOn) {
-    ListedFiles files;
+    MemoryFileSystem files;
     try {
         ListMatchingFiles(files, u"/missing"_s, FilePattern(u"*"_s));
         ADD_FAILURE() << "no error";

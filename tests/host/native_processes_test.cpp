@@ -2,6 +2,7 @@
 
 #include "byte_paths.h"
 #include "host/file_names.h"
+#include "support/files.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -99,7 +100,7 @@ TEST_F(NativeProcessesTest, FindsABareNameOnPath) {
 }
 
 TEST_F(NativeProcessesTest, ReportsWhyAProgramCouldNotStart) {
-    testing::makeFile(root + "/not-executable", "#!/bin/sh\n");
+    testing::WriteFile(root + "/not-executable", "#!/bin/sh\n");
     const struct {
         const char* name;
         QByteArray program;

@@ -3,6 +3,7 @@
 #include "byte_paths.h"
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "support/files.h"
 #include "support/forked_child.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ protected:
 
 TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
     const QByteArray odd = "\xE9t\xE9 (E).nes"; // Latin-1, not valid UTF-8
-    testing::makeFile(root + "/b.nes", "b");
-    testing::makeFile(root + "/A.nes", "A");
-    testing::makeFile(root + "/" + odd, "latin");
-    testing::makeFile(root + "/new\nline.nes", "newline");
-    testing::makeFile(root + "/.hidden.nes", "hidden");
+    testing::WriteFile(root + "/b.nes", "b");
+    testing::WriteFile(root + "/A.nes", "A");
+    testing::WriteFile(root + "/" + odd, "latin");
+    testing::WriteFile(root + "/new\nline.nes", "newline");
+    testing::WriteFile(root + "/.hidden.nes", "hidden");
     ASSERT_EQ(::mkdir(root + "/folder.nes", 0755), 0);
     ASSERT_EQ(::mkdir(root + "/.hidden-folder", 0755), 0);
     ASSERT_EQ(::symlink("b.nes", root + "/link.nes"), 0);
@@ -74,7 +75,7 @@ TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
 }
 
 TEST_F(PosixFileSystemTest, ReportsMissingAndUnreadablePaths) {
-    testing::makeFile(root + "/file.nes", "x");
+    testing::WriteFile(root + "/file.nes", "x");
     const struct {
         const char* name;
         std::function<void()> action;
@@ -115,7 +116,7 @@ TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
     ASSERT_EQ(::symlink("/dev/zero", root + "/Game.gif"), 0);
     // Sparse files: their size costs no disk.
     const auto sized = [&](const QByteArray& name, qint64 size) {
-        testing::makeFile(root + '/' + name, {});
+        testing::WriteFile(root + '/' + name, {});
         ASSERT_EQ(::truncate(root + '/' + name, off_t(size)), 0);
     };
     sized("Game.jpg", MaxReadFileSize + 1);
@@ -160,9 +161,9 @@ TEST_F(PosixFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
     ASSERT_EQ(::mkfifo(root + "/rom.fifo", 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", root + "/rom.dev"), 0);
     ASSERT_EQ(::mkdir(root + "/rom.dir", 0755), 0);
-    testing::makeFile(root + "/rom.short", "NES");
-    testing::makeFile(root + "/rom.huge", "NES\x1A"
-                                          "0123456789ABCDEF");
+    testing::WriteFile(root + "/rom.short", "NES");
+    testing::WriteFile(root + "/rom.huge", "NES\x1A"
+                                           "0123456789ABCDEF");
     ASSERT_EQ(::truncate(root + "/rom.huge", off_t(MaxReadFileSize * 4)), 0); // sparse
     ASSERT_EQ(::symlink("rom.short", root + "/rom.link"), 0);
     const struct {
@@ -235,7 +236,7 @@ TEST_F(PosixFileSystemTest, ChangesAndReportsTheCurrentFolder) {
 }
 
 TEST_F(PosixFileSystemTest, ExistsAndFolderStamp) {
-    testing::makeFile(root + "/file.nes", "x");
+    testing::WriteFile(root + "/file.nes", "x");
     EXPECT_TRUE(files.exists(path("file.nes")));
     EXPECT_TRUE(files.exists(DecodeFileName(root)));
     EXPECT_FALSE(files.exists(path("missing.nes")));
@@ -266,14 +267,8 @@ TEST_F(PosixFileSystemTest, WriteFileReplacesTheContentAtOnce) {
         << "no temporary file is left";
 }
 
-// Plain POSIX helpers for a forked child, where gtest's assertions would be lost.
-bool put(const QByteArray& path, const QByteArray& content) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && written;
-}
+// Plain POSIX helpers for a forked child, where gtest's assertions would be lost (and
+// testing::PutFile).
 QByteArray contentOf(const QByteArray& path) {
     QByteArray content;
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -314,7 +309,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
                 {"a chain of links is followed to its file, and stays",
                  [](const QByteArray& dir) {
                      return ::mkdir(dir + "/real", 0755) == 0 &&
-                            put(dir + "/real/target.ini", "old") &&
+                            testing::PutFile(dir + "/real/target.ini", "old") &&
                             ::symlink("real/target.ini", dir + "/second") == 0 &&
                             ::symlink("second", dir + "/Vantro.ini") == 0;
                  },
@@ -340,7 +335,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
                  }},
                 {"a read-only file is refused and left as it was",
                  [](const QByteArray& dir) {
-                     return put(dir + "/Vantro.ini", "old") &&
+                     return testing::PutFile(dir + "/Vantro.ini", "old") &&
                             ::chmod(dir + "/Vantro.ini", 0444) == 0;
                  },
                  ErrorNumber::PermissionDenied,
@@ -351,7 +346,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
                  }},
                 {"a writable file in a folder that cannot take a new file is written in place",
                  [](const QByteArray& dir) {
-                     return put(dir + "/Vantro.ini", "old and longer than the new") &&
+                     return testing::PutFile(dir + "/Vantro.ini", "old and longer than the new") &&
                             ::chmod(dir.constData(), 0555) == 0;
                  },
                  0,
@@ -362,7 +357,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
                  }},
                 {"a private file keeps its mode",
                  [](const QByteArray& dir) {
-                     return put(dir + "/Vantro.ini", "old") &&
+                     return testing::PutFile(dir + "/Vantro.ini", "old") &&
                             ::chmod(dir + "/Vantro.ini", 0600) == 0;
                  },
                  0,
@@ -417,7 +412,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
 
 TEST_F(PosixFileSystemTest, FailedWriteLeavesNothingBehind) {
     ASSERT_EQ(::mkdir(root + "/folder", 0755), 0);
-    testing::makeFile(root + "/file", "x");
+    testing::WriteFile(root + "/file", "x");
     const struct {
         const char* name;
         QString target;

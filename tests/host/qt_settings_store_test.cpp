@@ -2,6 +2,7 @@
 
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "support/files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -60,12 +61,6 @@ QString fileText(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return QString::fromUtf8(file.readAll());
-}
-
-void writeText(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(text), text.size());
 }
 
 // The error number thrown by `action`, or 0 when it throws none.
@@ -155,11 +150,11 @@ TEST_F(QtSettingsStoreTest, ValuesRoundTripThroughTheFile) {
 }
 
 TEST_F(QtSettingsStoreTest, ReadsHandWrittenFilesWithCommentsAndLists) {
-    writeText(path, "# written by hand\n"
-                    "[Settings]\n"
-                    "List=a, b\n"
-                    "Quoted=\"x, y\"\n"
-                    "Plain=hello\n");
+    testing::WriteFile(path, "# written by hand\n"
+                             "[Settings]\n"
+                             "List=a, b\n"
+                             "Quoted=\"x, y\"\n"
+                             "Plain=hello\n");
     QtSettingsStore store(path);
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }), 0);
     EXPECT_EQ(store.read(Settings, u"List"_s, {}), u"a, b"_s);
@@ -230,7 +225,7 @@ TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
 }
 
 TEST_F(QtSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
-    writeText(path + u".lock"_s, QByteArray());
+    testing::WriteFile(path + u".lock"_s, QByteArray());
     QElapsedTimer clock;
     clock.start();
     QtSettingsStore store(path);
@@ -314,7 +309,7 @@ TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
     } cases[] = {
         {"folder is a file",
          [&] {
-             writeText(dir.filePath(u"file"_s), "x");
+             testing::WriteFile(dir.filePath(u"file"_s), "x");
              return dir.filePath(u"file/Vantro.conf"_s);
          },
          [](QtSettingsStore&) {}},
@@ -329,13 +324,14 @@ TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
         {"folder replaced after a commit of a file with a comment",
          [&] {
              QDir(dir.path()).mkdir(u"gone"_s);
-             writeText(dir.filePath(u"gone/Vantro.conf"_s), "# comment\n[Settings]\nA=1\n");
+             testing::WriteFile(dir.filePath(u"gone/Vantro.conf"_s),
+                                "# comment\n[Settings]\nA=1\n");
              return dir.filePath(u"gone/Vantro.conf"_s);
          },
          [&](QtSettingsStore& store) {
              store.commit();
              QDir(dir.filePath(u"gone"_s)).removeRecursively();
-             writeText(dir.filePath(u"gone"_s), "now a file");
+             testing::WriteFile(dir.filePath(u"gone"_s), "now a file");
              store.write(Settings, u"Height"_s, u"480"_s);
          }},
     };

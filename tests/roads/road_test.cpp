@@ -1,6 +1,6 @@
 // Whole roads through the program as a user takes them: start, choose, launch, change the settings,
 // edit a title, close and start again, with the real store, folders, windows and process starts.
-#include "real_program.h"
+#include "support/temp_root.h"
 
 #include "app/dialogs/settings_dialog.h"
 
@@ -12,7 +12,7 @@
 #include <functional>
 
 using namespace vantro;
-using namespace vantro::roads;
+using namespace vantro::testing;
 
 namespace {
 
@@ -39,22 +39,11 @@ void click(QWidget& dialog, const char* button) {
     QTest::mouseClick(found, Qt::LeftButton);
 }
 
-class Road : public ::testing::Test {
+class Road : public TempRootTest {
 protected:
-    QTemporaryDir temp;
-    ProcessGuard guard; // goes before the temporary folder does
-    QString root = QDir(temp.path()).canonicalPath();
-    QString storeFile = root + QStringLiteral("/config/Vantro.conf");
-
-    /// The folder `name` under the temporary root, made when missing, with its final "/".
-    QString folder(const QString& name) const {
-        EXPECT_TRUE(QDir(root).mkpath(name));
-        return root + u'/' + name + u'/';
-    }
-
     void addRoms(const QString& romFolder, const QStringList& names) const {
         for (const QString& name : names)
-            makeFile(QFile::encodeName(romFolder + name));
+            WriteFile(romFolder + name);
     }
 
     /// Settings for these tests: everything in the temporary root.
@@ -69,9 +58,7 @@ protected:
 
     /// Puts `settings` into the store as a previous run would have left them.
     void seedStore(const AppSettings& settings) const {
-        ProgramRun seed(storeFile);
-        SaveSettings(settings, folder(QStringLiteral("seed")), seed.host);
-        EXPECT_TRUE(seed.dialogs.calls.empty());
+        TempRootTest::seedStore(settings, folder(QStringLiteral("seed")));
     }
 
     static QString panelText(const ProgramRun& run, const char* key) {

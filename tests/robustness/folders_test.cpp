@@ -1,7 +1,7 @@
 // Folders that real users have: a ROM folder of 100,000 files, names that are not valid UTF-8 or
 // that hold a newline, and a ROM folder the user may not read. The whole program runs over the
 // real store, folders and process starts.
-#include "roads/real_program.h"
+#include "support/temp_root.h"
 
 #include "host/error_boxes.h"
 #include "host/file_names.h"
@@ -17,33 +17,24 @@
 #include <sys/stat.h>
 
 using namespace vantro;
-using namespace vantro::roads;
+using namespace vantro::testing;
 
 namespace {
 
 /// A temporary root with the store file, a start folder and a ROM folder.
-class Folders : public ::testing::Test {
+class Folders : public TempRootTest {
 protected:
-    QTemporaryDir temp;
-    ProcessGuard guard; // goes before the temporary folder does
-    QString root = QDir(temp.path()).canonicalPath();
-    QString storeFile = root + QStringLiteral("/config/Vantro.conf");
     QString start = root + QStringLiteral("/start/");
     QString roms = root + QStringLiteral("/roms/");
 
     void SetUp() override {
-        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("start")));
-        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("roms")));
-        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("emu")));
+        for (const char* name : {"start", "roms", "emu"})
+            MakeFolder(root + u'/' + QString::fromLatin1(name));
     }
 
     void TearDown() override {
-        // QTemporaryDir cannot remove names that are not valid UTF-8: remove them by their bytes.
-        ::chmod(QFile::encodeName(roms).constData(), 0755);
-        ::nftw(
-            QFile::encodeName(root).constData(),
-            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
+        ::chmod(QFile::encodeName(roms).constData(), 0755); // the root's removal goes through it
+        TempRootTest::TearDown();
     }
 
     /// Puts settings for `romFolder` into the store as a previous run would have left them.
@@ -55,8 +46,7 @@ protected:
         s.EmuExe = root + QStringLiteral("/emu/emu.sh");
         s.EmuParams = QStringLiteral("-X");
         s.UseCustomListBox = titleView;
-        ProgramRun seed(storeFile);
-        SaveSettings(s, start, seed.host);
+        TempRootTest::seedStore(s, start);
     }
 };
 
@@ -79,9 +69,9 @@ protected:
         for (int i = 0; i < RomCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "Game %06d.nes", i);
-            makeFile(folder + name);
+            WriteFile(folder + name);
         }
-        makeFile(folder + "readme.txt");
+        WriteFile(folder + "readme.txt");
     }
     static void TearDownTestSuite() {
         delete bigDir;
@@ -140,7 +130,7 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
     };
     const QByteArray romBytes = QFile::encodeName(roms);
     for (const auto& row : rows)
-        makeFile(romBytes + row.bytes);
+        WriteFile(romBytes + row.bytes);
     seedStore(roms, true);
     const FakeEmulator emulator(root + QStringLiteral("/emu/emu.sh"),
                                 root + QStringLiteral("/emulator.log"));
@@ -215,7 +205,7 @@ TEST_F(Folders, ARomFolderThatCannotBeReadAsksAsForAMissingOneAndIgnoreOpensTheW
     // the folder and the reason: Retry lists the folder once it can be read, Ignore opens the
     // window without it, Abort ends the program at once without saving.
     const QByteArray romBytes = QFile::encodeName(roms);
-    makeFile(romBytes + "Locked.nes");
+    WriteFile(romBytes + "Locked.nes");
     seedStore(roms, true);
     ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
     if (::geteuid() == 0)
@@ -289,10 +279,10 @@ TEST_F(Folders, ARomFolderThatCannotBeReadAsksAsForAMissingOneAndIgnoreOpensTheW
 // ---- A start folder that was removed -------------------------------------------------------
 
 TEST_F(Folders, StartedFromAFolderThatWasRemovedItStartsInTheHomeFolderElseTheRoot) {
-    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+    WriteFile(roms + QStringLiteral("Game.nes"));
     seedStore(roms, false);
     const QString home = root + QStringLiteral("/home");
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("home")));
+    MakeFolder(home);
     const struct {
         const char* name;
         QString home; // null: no HOME at all
@@ -344,17 +334,16 @@ TEST_F(Folders, TheProgramStartedFromAFolderThatWasRemovedRunsInTheHomeFolder) {
     // configuration file in its start folder writes one there: that shows where it started.
     const QString home = root + QStringLiteral("/home");
     const QString configHome = root + QStringLiteral("/config-home");
-    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("home")));
-    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+    MakeFolder(home);
+    WriteFile(roms + QStringLiteral("Game.nes"));
     {
         AppSettings s = AppSettings::Defaults();
         s.RomFolder = roms;
         s.SnapshotFolder = roms;
         s.StartupFolder = start;
         s.SaveToFile = true;
-        ProgramRun seed(configHome + QStringLiteral("/Vantro/Vantro.conf"));
-        SaveSettings(s, start, seed.host);
-        ASSERT_TRUE(seed.dialogs.calls.empty());
+        SeedStore(configHome + QStringLiteral("/Vantro/Vantro.conf"), s, start);
+        ASSERT_FALSE(HasFailure());
     }
 
     QProcess vantro;

@@ -1,7 +1,7 @@
 // Snapshots that are huge or broken pictures: choosing their ROM neither crashes nor hangs; the
 // picture falls through to the next format or empties, and a huge picture is shown reduced.
-#include "roads/real_program.h"
 #include "support/forked_child.h"
+#include "support/temp_root.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 using namespace vantro;
-using namespace vantro::roads;
+using namespace vantro::testing;
 
 namespace {
 
@@ -74,30 +74,18 @@ bool near(QColor a, QColor b) {
            std::abs(a.blue() - b.blue()) <= 8;
 }
 
-class Snapshots : public ::testing::Test {
+class Snapshots : public TempRootTest {
 protected:
-    QTemporaryDir temp;
-    ProcessGuard guard; // goes before the temporary folder does
-    QString root = QDir(temp.path()).canonicalPath();
-    QString storeFile = root + QStringLiteral("/config/Vantro.conf");
-    QString roms = root + QStringLiteral("/roms/");
-    QString snaps = root + QStringLiteral("/snaps/");
+    QString roms = folder(QStringLiteral("roms"));
+    QString snaps = folder(QStringLiteral("snaps"));
 
     void SetUp() override {
-        for (const char* name : {"roms", "snaps", "start"})
-            ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(name)));
+        MakeFolder(root + QStringLiteral("/start"));
         AppSettings s = AppSettings::Defaults();
         s.RomFolder = roms;
         s.SnapshotFolder = snaps;
         s.StartupFolder = roms;
-        ProgramRun seed(storeFile);
-        SaveSettings(s, roms, seed.host);
-    }
-
-    void write(const QString& path, const QByteArray& content) const {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        ASSERT_EQ(file.write(content), content.size());
+        seedStore(s, roms);
     }
 };
 
@@ -117,12 +105,13 @@ TEST_F(Snapshots, HugeOrBrokenPicturesFallThroughOrEmptyTheView) {
          QColor(Qt::blue)},
         {"Cut PNG", {{".png", firstHalf(encoded({64, 64}, Qt::red, "PNG"))}}, std::nullopt},
     };
-    write(snaps + QStringLiteral("Plain.png"), encoded({8, 8}, Qt::white, "PNG"));
-    makeFile(QFile::encodeName(roms + QStringLiteral("Plain.nes")));
+    WriteFile(snaps + QStringLiteral("Plain.png"), encoded({8, 8}, Qt::white, "PNG"));
+    WriteFile(roms + QStringLiteral("Plain.nes"));
     for (const auto& row : rows) {
-        makeFile(QFile::encodeName(roms + QString::fromLatin1(row.rom) + QStringLiteral(".nes")));
+        WriteFile(roms + QString::fromLatin1(row.rom) + QStringLiteral(".nes"));
         for (const auto& [extension, content] : row.files)
-            write(snaps + QString::fromLatin1(row.rom) + QString::fromLatin1(extension), content);
+            WriteFile(snaps + QString::fromLatin1(row.rom) + QString::fromLatin1(extension),
+                      content);
     }
 
     ProgramRun run(storeFile);
@@ -149,10 +138,10 @@ TEST_F(Snapshots, SnapshotsThatAreNotFilesToReadFallThroughWithoutHoldingTheWind
     const QByteArray base = QFile::encodeName(snaps + QStringLiteral("Game"));
     ASSERT_EQ(::mkfifo(base + ".bmp", 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", base + ".gif"), 0);
-    makeFile(base + ".jpg");
+    WriteFile(base + ".jpg");
     ASSERT_EQ(::truncate(base + ".jpg", off_t(host::MaxReadFileSize + 1)), 0);
-    write(snaps + QStringLiteral("Game.png"), encoded({8, 8}, Qt::green, "PNG"));
-    makeFile(QFile::encodeName(roms + QStringLiteral("Game.nes")));
+    WriteFile(snaps + QStringLiteral("Game.png"), encoded({8, 8}, Qt::green, "PNG"));
+    WriteFile(roms + QStringLiteral("Game.nes"));
 
     // In a child with a time limit, so that a window held by a read fails the test.
     const vantro::testing::ChildReport report = vantro::testing::RunInChild(
@@ -183,7 +172,7 @@ TEST_F(Snapshots, AHugeRealPictureIsShownReduced) {
         huge.fill(QColor(200, 200, 200));
         ASSERT_TRUE(huge.save(snaps + QStringLiteral("Huge.jpg"), "JPG", 50));
     }
-    makeFile(QFile::encodeName(roms + QStringLiteral("Huge.nes")));
+    WriteFile(roms + QStringLiteral("Huge.nes"));
 
     ProgramRun run(storeFile);
     run.start(root + QStringLiteral("/start"));

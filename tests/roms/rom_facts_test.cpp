@@ -3,6 +3,7 @@
 #include "roms/rom_facts.h"
 
 #include "support/fake_host.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,10 +26,7 @@ protected:
 
     // Writes the file and sets its modification time to `seconds`.
     void write(const QString& name, const QByteArray& content, time_t seconds = 1'000'000) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        testing::WriteFile(path(name), content);
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), times, 0), 0);
     }

@@ -3,6 +3,7 @@
 #include "settings/config_file.h"
 #include "support/fake_host.h"
 #include "support/forked_child.h"
+#include "support/sample_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 using namespace vantro;
 using vantro::testing::FakeHost;
+using vantro::testing::SampleSettings;
 
 namespace {
 
@@ -27,32 +29,14 @@ QByteArray fixture(const char* name) {
     return file.readAll();
 }
 
-AppSettings writtenSample() {
-    AppSettings s = AppSettings::Defaults();
-    s.EmuExe = QStringLiteral("/opt/My Emus/emu");
-    s.EmuParams = QStringLiteral("-F 2 --full");
-    s.FilePattern = QStringLiteral("*.nes;*.fam;*.unf");
-    s.RomFilenamePos = 1;
-    s.RomFolder = QStringLiteral("/home/ann/ROMs/");
-    s.ShowStatusBar = false;
-    s.SnapshotFolder = QStringLiteral("/home/ann/Snaps/");
-    s.StartupFolder = QStringLiteral("/tmp/");
-    s.UseCustomListBox = true;
-    s.FormLeft = -300;
-    s.FormTop = 45;
-    s.FormWidth = 9000;
-    s.FormHeight = 6015;
-    return s;
-}
-
 } // namespace
 
 TEST(ConfigFileText, MatchesTheFileByteForByte) {
-    EXPECT_EQ(ConfigFileText(writtenSample()), fixture("written.ini"));
+    EXPECT_EQ(ConfigFileText(SampleSettings()), fixture("written.ini"));
 }
 
 TEST(ConfigFileText, ReadsBackEveryFieldButSaveToFile) {
-    AppSettings written = writtenSample();
+    AppSettings written = SampleSettings();
     written.SaveToFile = true;
     AppSettings read = AppSettings::Defaults();
     ApplyConfigText(ConfigFileText(written), read);
@@ -197,7 +181,7 @@ TEST(ConfigWriter, WritesThroughALinkAndWarnsOfAReadOnlyFileLeavingIt) {
                 QFile file(path);
                 return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
             };
-            AppSettings s = writtenSample();
+            AppSettings s = SampleSettings();
             s.SaveToFile = true;
 
             // A link: the file it names is written, and the link stays.

@@ -2,6 +2,7 @@
 #include "settings/app_settings.h"
 #include "settings/config_file.h"
 #include "support/fake_host.h"
+#include "support/sample_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +16,17 @@ using vantro::testing::FakeHost;
 namespace {
 
 AppSettings sample() {
-    AppSettings s;
-    s.EmuExe = QStringLiteral("/opt/emu/run emu");
-    s.EmuParams = QStringLiteral(" -F 2 ");
-    s.RomFolder = QStringLiteral("/roms");
-    s.RomFilenamePos = 1;
-    s.SnapshotFolder = QStringLiteral("/snaps/");
-    s.FilePattern = QStringLiteral("*.nes");
-    s.StartupFolder = QStringLiteral("/tmp/");
-    s.SaveToFile = false;
-    s.ShowStatusBar = false;
-    s.UseCustomListBox = false;
-    s.FormLeft = -15;
-    s.FormTop = 30;
-    s.FormWidth = 9000;
-    s.FormHeight = 7000;
-    return s;
+    return vantro::testing::SampleSettings([](AppSettings& s) {
+        s.EmuExe = QStringLiteral("/opt/emu/run emu");
+        s.EmuParams = QStringLiteral(" -F 2 ");
+        s.RomFolder = QStringLiteral("/roms");
+        s.SnapshotFolder = QStringLiteral("/snaps/");
+        s.FilePattern = QStringLiteral("*.nes");
+        s.UseCustomListBox = false;
+        s.FormLeft = -15;
+        s.FormTop = 30;
+        s.FormHeight = 7000;
+    });
 }
 
 struct SettingsStore : ::testing::Test {

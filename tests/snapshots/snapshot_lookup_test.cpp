@@ -3,8 +3,7 @@
 #include "snapshots/snapshot_lookup.h"
 
 #include "common/runtime_error.h"
-
-#include <QMap>
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -74,37 +73,6 @@ TEST(SnapshotNumber, StepsByMouseButton) {
     }
 }
 
-// A file system of named folders in memory that counts how often each folder is listed.
-class CountingFileSystem final : public host::FileSystem {
-public:
-    QMap<QString, QStringList> folders; // folder -> names
-    QMap<QString, qint64> stamps;
-    QMap<QString, int> listings;
-    int probes = 0; // exists() calls
-
-    QString currentFolder() override { return u"/"_s; }
-    void changeDrive(const QString&) override {}
-    void changeFolder(const QString&) override {}
-    host::NameList listFiles(const QString& folder) override {
-        ++listings[folder];
-        if (!folders.contains(folder))
-            throw RuntimeError::withNumber(ErrorNumber::PathNotFound);
-        return folders.value(folder);
-    }
-    bool exists(const QString& path) override {
-        ++probes;
-        const qsizetype slash = path.lastIndexOf(u'/') + 1;
-        return folders.value(path.left(slash)).contains(path.mid(slash));
-    }
-    qint64 folderStamp(const QString& folder) override {
-        return folders.contains(folder) ? stamps.value(folder) : -1;
-    }
-    QByteArray readFile(const QString&) override { return {}; }
-    std::optional<host::FileFacts> fileFacts(const QString&) override { return std::nullopt; }
-    host::FileHead readFileHead(const QString&, qsizetype) override { return {}; }
-    void writeFile(const QString&, const QByteArray&) override {}
-};
-
 int ErrorOf(SnapshotFolderIndex& index, const QString& path) {
     try {
         index.resolve(path);
@@ -115,9 +83,9 @@ int ErrorOf(SnapshotFolderIndex& index, const QString& path) {
 }
 
 TEST(SnapshotFolderIndex, FindsExactNamesFirstThenIgnoringCase) {
-    CountingFileSystem files;
-    files.folders[u"/snaps/"_s] = {u"Game.BMP"_s, u"game.gif"_s, u"GAME.gif"_s, u"Other.png"_s,
-                                   u"οδος.jpg"_s};
+    testing::MemoryFileSystem files;
+    files.addFiles(u"/snaps/"_s,
+                   {u"Game.BMP"_s, u"game.gif"_s, u"GAME.gif"_s, u"Other.png"_s, u"οδος.jpg"_s});
     SnapshotFolderIndex index(files);
     struct Case {
         QString path;
@@ -140,55 +108,56 @@ TEST(SnapshotFolderIndex, FindsExactNamesFirstThenIgnoringCase) {
 }
 
 TEST(SnapshotFolderIndex, ListsAFolderAgainOnlyWhenItOrItsStampChanges) {
-    CountingFileSystem files;
-    files.folders[u"/a/"_s] = {u"one.bmp"_s};
-    files.folders[u"/b/"_s] = {u"two.bmp"_s};
+    testing::MemoryFileSystem files;
+    files.addFile(u"/a/one.bmp"_s);
+    files.addFile(u"/b/two.bmp"_s);
     SnapshotFolderIndex index(files);
 
     for (int i = 0; i < 50; ++i) {
         index.resolve(u"/a/one.bmp"_s);
         EXPECT_EQ(ErrorOf(index, u"/a/two.bmp"_s), ErrorNumber::FileNotFound);
     }
-    EXPECT_EQ(files.listings[u"/a/"_s], 1);
+    EXPECT_EQ(files.listingsOf(u"/a/"_s), 1);
 
     // A file added while the stamp stays the same is found by its exact name without a listing.
-    files.folders[u"/a/"_s] << u"new.png"_s;
+    files.addFile(u"/a/new.png"_s);
     EXPECT_EQ(index.resolve(u"/a/new.png"_s), u"/a/new.png"_s);
-    EXPECT_EQ(files.listings[u"/a/"_s], 1);
-    files.stamps[u"/a/"_s] = 2;
+    EXPECT_EQ(files.listingsOf(u"/a/"_s), 1);
+    files.setStamp(u"/a/"_s, 2);
     EXPECT_EQ(index.resolve(u"/a/NEW.png"_s), u"/a/new.png"_s);
-    EXPECT_EQ(files.listings[u"/a/"_s], 2);
+    EXPECT_EQ(files.listingsOf(u"/a/"_s), 2);
 
     EXPECT_EQ(index.resolve(u"/b/two.bmp"_s), u"/b/two.bmp"_s);
     EXPECT_EQ(index.resolve(u"/a/one.bmp"_s), u"/a/one.bmp"_s);
-    EXPECT_EQ(files.listings[u"/a/"_s], 3);
-    EXPECT_EQ(files.listings[u"/b/"_s], 1);
+    EXPECT_EQ(files.listingsOf(u"/a/"_s), 3);
+    EXPECT_EQ(files.listingsOf(u"/b/"_s), 1);
 
     // A folder that disappears and comes back is read again.
-    const QStringList names = files.folders.take(u"/a/"_s);
+    files.removeFolder(u"/a/"_s);
     EXPECT_EQ(ErrorOf(index, u"/a/one.bmp"_s), ErrorNumber::PathNotFound);
-    files.folders[u"/a/"_s] = names;
+    files.addFiles(u"/a/"_s, {u"one.bmp"_s, u"new.png"_s});
+    files.setStamp(u"/a/"_s, 2);
     EXPECT_EQ(index.resolve(u"/a/one.bmp"_s), u"/a/one.bmp"_s);
-    EXPECT_EQ(files.listings[u"/a/"_s], 4);
+    EXPECT_EQ(files.listingsOf(u"/a/"_s), 4);
 }
 
 TEST(SnapshotFolderIndex, ProbesOnlyNamesTheListingDoesNotHoldExactly) {
-    CountingFileSystem files;
-    files.folders[u"/s/"_s] = {u"Game.png"_s, u"OLD.png"_s};
+    testing::MemoryFileSystem files;
+    files.addFiles(u"/s/"_s, {u"Game.png"_s, u"OLD.png"_s});
     SnapshotFolderIndex index(files);
 
     EXPECT_EQ(index.resolve(u"/s/Game.png"_s), u"/s/Game.png"_s);
-    EXPECT_EQ(files.probes, 0);
+    EXPECT_EQ(files.probes(), 0);
     EXPECT_EQ(ErrorOf(index, u"/s/Game.bmp"_s), ErrorNumber::FileNotFound);
-    EXPECT_EQ(files.probes, 1);
+    EXPECT_EQ(files.probes(), 1);
 
     // Added since the listing, the stamp unchanged: the exact name wins over a listed name in
     // other letters, as it would in a new listing.
-    files.folders[u"/s/"_s] << u"old.png"_s << u"Game.bmp"_s;
+    files.addFiles(u"/s/"_s, {u"old.png"_s, u"Game.bmp"_s});
     EXPECT_EQ(index.resolve(u"/s/old.png"_s), u"/s/old.png"_s);
     EXPECT_EQ(index.resolve(u"/s/Old.png"_s), u"/s/OLD.png"_s);
     EXPECT_EQ(index.resolve(u"/s/Game.bmp"_s), u"/s/Game.bmp"_s);
-    EXPECT_EQ(files.listings[u"/s/"_s], 1);
+    EXPECT_EQ(files.listingsOf(u"/s/"_s), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/runtime_error.h"
 #include "host/posix_file_system.h"
+#include "support/files.h"
 #include "titles/custom_captions.h"
 
 #include <QDir>
@@ -55,13 +56,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + u"/snaps/"_s;
-        ASSERT_TRUE(QDir().mkpath(folder));
+        testing::MakeFolder(folder);
     }
 
     void addFile(const QString& name, const QByteArray& content = GoodPicture) {
-        QFile file(folder + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        testing::WriteFile(folder + name, content);
     }
 
     QTemporaryDir dir;
@@ -267,7 +266,7 @@ TEST_F(ShowSnapshotTest, ChoosesTheFileByFormatNumberAndLetterCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
+        testing::MakeFolder(folder);
         for (const QString& name : c.good)
             addFile(name);
         for (const QString& name : c.corrupt)
@@ -294,7 +293,7 @@ TEST_F(ShowSnapshotTest, TheTitleTablesFileNameStaysAsListed) {
     for (const QString& snapshot : {u"Edge.png"_s, u"  Edge.png"_s}) {
         SCOPED_TRACE(snapshot.toStdString());
         QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
+        testing::MakeFolder(folder);
         addFile(snapshot);
         auto table = std::make_unique<CustomCaptions>();
         (*table)[0] = {u"Edge"_s, u"  Edge.nes"_s};

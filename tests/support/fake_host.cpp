@@ -41,16 +41,8 @@ std::optional<host::FileFacts> CountingFileSystem::fileFacts(const QString& path
 }
 
 host::NameList CountingFileSystem::listFiles(const QString& folder) {
-    {
-        const std::lock_guard lock(m_listedMutex);
-        m_listed.append(QDir::cleanPath(folder));
-    }
+    m_listings.note(folder);
     return real.listFiles(folder);
-}
-
-int CountingFileSystem::listingsOf(const QString& folder) const {
-    const std::lock_guard lock(m_listedMutex);
-    return int(m_listed.count(QDir::cleanPath(folder)));
 }
 
 host::FileHead CountingFileSystem::readFileHead(const QString& path, qsizetype count) {

@@ -6,13 +6,14 @@
 
 #include "host/host.h"
 #include "host/posix_file_system.h"
+#include "support/listing_log.h"
+#include "support/memory_file_system.h"
 
 #include <QMap>
 #include <QPair>
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -112,7 +113,7 @@ public:
     int headReads = 0; ///< readFileHead calls
 
     /// How many times `folder` was listed (listFiles, from any thread).
-    int listingsOf(const QString& folder) const;
+    int listingsOf(const QString& folder) const { return m_listings.of(folder); }
 
     QString currentFolder() override { return real.currentFolder(); }
     void changeDrive(const QString& path) override { real.changeDrive(path); }
@@ -128,17 +129,20 @@ public:
     }
 
 private:
-    mutable std::mutex m_listedMutex;
-    QStringList m_listed; ///< every folder listed, in order
+    ListingLog m_listings;
 };
 
-/// A whole fake host over the real file system.
-struct FakeHost {
+/// A whole fake host over the file system `Files`: the real one with counters (FakeHost) or one
+/// in memory (MemoryHost).
+template <typename Files> struct FakeHostOver {
     FakeStore store;
-    CountingFileSystem files;
+    Files files;
     FakeProcesses processes;
     FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};
 };
+
+using FakeHost = FakeHostOver<CountingFileSystem>;
+using MemoryHost = FakeHostOver<MemoryFileSystem>;
 
 } // namespace vantro::testing

@@ -1,6 +1,7 @@
 #include "app/lists/choice_list_view.h"
 
 #include "app/lists/list_filter_model.h"
+#include "app/window/focus_frame.h"
 
 #include <QPainter>
 
@@ -48,11 +49,7 @@ void ChoiceListView::paintEvent(QPaintEvent* event) {
     if (hasFocus()) {
         // The style draws no focus on a list's frame: a line in the highlight colour along the
         // inside of the list shows where the keys go.
-        const int width = FocusFrameWidth;
-        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(
-            viewport()->rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+        DrawFocusFrame(painter, *this, viewport()->rect());
     }
     if (!showsEmptyHint())
         return;

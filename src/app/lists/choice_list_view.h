@@ -12,9 +12,6 @@ class ListFilterModel;
 class ChoiceListView : public QListView {
     Q_OBJECT
 public:
-    /// The width of the focus frame, in pixels.
-    static constexpr int FocusFrameWidth = 2;
-
     /// The chosen item, or -1 when none is chosen.
     int chosenIndex() const;
     /// Chooses item `index` (none for -1, or when the filter hides it).

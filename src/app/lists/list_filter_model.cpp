@@ -12,57 +12,36 @@ void ListFilterModel::setSourceModel(QAbstractItemModel* source) {
         disconnect(connection);
     m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
-    m_foldedValid = false;
-    m_folded.clear();
-    if (m_filtering)
-        computeRows(false);
+    refold();
     if (source) {
         using M = QAbstractItemModel;
+        // A handler of the source's top-level rows only: the list is flat.
+        const auto topLevel = [this](void (ListFilterModel::*handler)(RowChange, int, int),
+                                     RowChange change) {
+            return [this, handler, change](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid())
+                    (this->*handler)(change, first, last);
+            };
+        };
         m_connections = {
             connect(source, &M::modelAboutToBeReset, this, [this] { beginResetModel(); }),
             connect(source, &M::modelReset, this,
                     [this] {
-                        m_foldedValid = false;
-                        m_folded.clear();
-                        if (m_filtering)
-                            computeRows(false);
+                        refold();
                         endResetModel();
                     }),
             connect(source, &M::rowsAboutToBeInserted, this,
-                    [this](const QModelIndex& parent, int first, int last) {
-                        if (parent.isValid())
-                            return;
-                        if (m_filtering)
-                            beginStructureChange();
-                        else
-                            beginInsertRows({}, first, last);
-                    }),
+                    topLevel(&ListFilterModel::beforeRowChange, RowChange::Insert)),
             connect(source, &M::rowsInserted, this,
-                    [this](const QModelIndex& parent, int first, int last) {
-                        if (!parent.isValid())
-                            onRowsInserted(first, last);
-                    }),
+                    topLevel(&ListFilterModel::afterRowChange, RowChange::Insert)),
             connect(source, &M::rowsAboutToBeRemoved, this,
-                    [this](const QModelIndex& parent, int first, int last) {
-                        if (parent.isValid())
-                            return;
-                        if (m_filtering)
-                            beginStructureChange();
-                        else
-                            beginRemoveRows({}, first, last);
-                    }),
+                    topLevel(&ListFilterModel::beforeRowChange, RowChange::Remove)),
             connect(source, &M::rowsRemoved, this,
-                    [this](const QModelIndex& parent, int first, int last) {
-                        if (!parent.isValid())
-                            onRowsRemoved(first, last);
-                    }),
+                    topLevel(&ListFilterModel::afterRowChange, RowChange::Remove)),
             connect(source, &M::layoutAboutToBeChanged, this, [this] { beginStructureChange(); }),
             connect(source, &M::layoutChanged, this,
                     [this] {
-                        m_foldedValid = false;
-                        m_folded.clear();
-                        if (m_filtering)
-                            computeRows(false);
+                        refold();
                         endStructureChange();
                     }),
             connect(source, &M::dataChanged, this, &ListFilterModel::onDataChanged),
@@ -222,27 +201,37 @@ void ListFilterModel::endStructureChange() {
     emit layoutChanged();
 }
 
-void ListFilterModel::onRowsInserted(int first, int last) {
-    if (m_foldedValid) {
+void ListFilterModel::refold() {
+    m_foldedValid = false;
+    m_folded.clear();
+    if (m_filtering)
+        computeRows(false);
+}
+
+void ListFilterModel::beforeRowChange(RowChange change, int first, int last) {
+    if (m_filtering)
+        beginStructureChange();
+    else if (change == RowChange::Insert)
+        beginInsertRows({}, first, last);
+    else
+        beginRemoveRows({}, first, last);
+}
+
+void ListFilterModel::afterRowChange(RowChange change, int first, int last) {
+    if (m_foldedValid && change == RowChange::Insert) {
         std::vector<QString> added;
         for (int row = first; row <= last; ++row)
             added.push_back(foldedText(row));
         m_folded.insert(m_folded.begin() + first, std::make_move_iterator(added.begin()),
                         std::make_move_iterator(added.end()));
-    }
-    if (!m_filtering) {
-        endInsertRows();
-        return;
-    }
-    computeRows(false);
-    endStructureChange();
-}
-
-void ListFilterModel::onRowsRemoved(int first, int last) {
-    if (m_foldedValid)
+    } else if (m_foldedValid) {
         m_folded.erase(m_folded.begin() + first, m_folded.begin() + last + 1);
+    }
     if (!m_filtering) {
-        endRemoveRows();
+        if (change == RowChange::Insert)
+            endInsertRows();
+        else
+            endRemoveRows();
         return;
     }
     computeRows(false);

@@ -46,8 +46,13 @@ private:
     void computeRows(bool narrow);
     void beginStructureChange();
     void endStructureChange();
-    void onRowsInserted(int first, int last);
-    void onRowsRemoved(int first, int last);
+    /// Forgets the folded texts and, while filtering, computes the shown rows again.
+    void refold();
+    enum class RowChange { Insert, Remove };
+    /// Before the source inserts or removes its rows `first` to `last`.
+    void beforeRowChange(RowChange change, int first, int last);
+    /// After it did: the folded texts follow the source, then the shown rows do.
+    void afterRowChange(RowChange change, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QList<int>& roles);
 

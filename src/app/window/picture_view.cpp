@@ -1,5 +1,6 @@
 #include "app/window/picture_view.h"
 
+#include "app/window/focus_frame.h"
 #include "common/runtime_error.h"
 
 #include <QBuffer>
@@ -62,11 +63,8 @@ void PictureView::paintEvent(QPaintEvent* event) {
                 m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         painter.drawPixmap(area.topLeft(), m_scaled);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus())
+        DrawFocusFrame(painter, *this, rect());
 }
 
 void PictureView::keyPressEvent(QKeyEvent* event) {

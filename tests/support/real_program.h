@@ -10,6 +10,7 @@
 #include "host/posix_file_system.h"
 #include "host/qt_settings_store.h"
 #include "support/fake_host.h"
+#include "support/files.h"
 
 #include <QByteArrayList>
 #include <QDeadlineTimer>
@@ -26,15 +27,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 /// Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace vantro::roads {
+namespace vantro::testing {
 
 /// Puts the current folder and HOME back as they were.
 class ProcessGuard {
@@ -63,7 +61,7 @@ public:
         currentFolders << QDir::currentPath();
         return m_real.startDetached(program, arguments, workingFolder);
     }
-    [[noreturn]] void endAtOnce() override { throw testing::ProgramEnded{}; }
+    [[noreturn]] void endAtOnce() override { throw ProgramEnded{}; }
 
 private:
     host::NativeProcesses m_real;
@@ -78,7 +76,7 @@ struct ProgramRun {
     host::QtSettingsStore store;
     host::PosixFileSystem files;
     WatchedProcesses processes;
-    testing::FakeDialogs dialogs;
+    FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};
     ProgramState state;
     std::unique_ptr<frmVantro> window;
@@ -140,11 +138,13 @@ inline QMap<QString, QString> storedSection(const QString& storeFile, const QStr
     return values;
 }
 
-/// Creates an empty file by the exact bytes of its path.
-inline void makeFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ::close(fd);
+/// Puts `settings` into the store file `storeFile` as a run started in `startFolder` would have
+/// left them.
+inline void SeedStore(const QString& storeFile, const AppSettings& settings,
+                      const QString& startFolder) {
+    ProgramRun seed(storeFile);
+    SaveSettings(settings, startFolder, seed.host);
+    EXPECT_TRUE(seed.dialogs.calls.empty());
 }
 
 /// The fake emulator, installed at a path of our choosing, and what it logs.
@@ -185,4 +185,4 @@ private:
     QString m_log;
 };
 
-} // namespace vantro::roads
+} // namespace vantro::testing
