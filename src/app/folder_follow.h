@@ -24,7 +24,7 @@ class SortedListBox;
 /// so that a large folder never holds the window; its result comes back on the window's thread.
 /// A folder that cannot be listed (gone, unreadable) gives nothing: the window keeps what it
 /// shows. The file system's listFiles must allow being called from another thread, as
-/// PosixFileSystem does (it keeps no state).
+/// NativeFileSystem does (it keeps no state).
 class FolderFollow final : public QObject {
     Q_OBJECT
 public:

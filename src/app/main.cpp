@@ -2,14 +2,14 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/qt_dialogs.h"
+#include "app/native_dialogs.h"
 #include "app/session_end.h"
 #include "app/start_up_warm_up.h"
 #include "app/startup.h"
 #include "host/app_identity.h"
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 #include "host/session_end_signals.h"
 #include "settings/app_settings.h"
 #include "titles/custom_captions.h"
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     // is made.
     QThreadPool startUpWorker;
     startUpWorker.setMaxThreadCount(1);
-    auto storeOpening = vantro::host::QtSettingsStore::openInBackground(
-        vantro::host::QtSettingsStore::defaultFilePath(),
+    auto storeOpening = vantro::host::NativeSettingsStore::openInBackground(
+        vantro::host::NativeSettingsStore::defaultFilePath(),
         {vantro::SettingsSection, vantro::CustomCaptionsSection}, startUpWorker);
     vantro::PreloadFontConfiguration(startUpWorker);
     QApplication app(argc, argv);
@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.vantro.Vantro"));
     QApplication::setWindowIcon(vantro::AppIcon());
 
-    const std::unique_ptr<vantro::host::QtSettingsStore> store = storeOpening.get();
-    vantro::host::PosixFileSystem files;
+    const std::unique_ptr<vantro::host::NativeSettingsStore> store = storeOpening.get();
+    vantro::host::NativeFileSystem files;
     vantro::host::NativeProcesses processes;
-    vantro::QtDialogs dialogs;
+    vantro::NativeDialogs dialogs;
     vantro::host::Host host{*store, files, processes, dialogs};
 
     auto state = std::make_unique<vantro::ProgramState>();

@@ -6,9 +6,9 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 #include "support/fake_host.h"
 
 #include <QByteArrayList>
@@ -75,8 +75,8 @@ struct ProgramRun {
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    host::QtSettingsStore store;
-    host::PosixFileSystem files;
+    host::NativeSettingsStore store;
+    host::NativeFileSystem files;
     WatchedProcesses processes;
     testing::FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

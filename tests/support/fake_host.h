@@ -5,7 +5,7 @@
 // and title; a box for which no answer was scripted fails the test.
 
 #include "host/host.h"
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
 
 #include <QMap>
 #include <QPair>
@@ -107,7 +107,7 @@ public:
 /// The real file system, counting the looks at files and the reads of their first bytes.
 class CountingFileSystem final : public host::FileSystem {
 public:
-    host::PosixFileSystem real;
+    host::NativeFileSystem real;
     int factLooks = 0; ///< fileFacts calls
     int headReads = 0; ///< readFileHead calls
 

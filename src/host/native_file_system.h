@@ -6,7 +6,7 @@ namespace vantro::host {
 
 /// The operating system's folders and files. On Linux it works on the exact bytes of every
 /// name (see file_names.h), so names that are not valid UTF-8 are listed and opened as they are.
-class PosixFileSystem final : public FileSystem {
+class NativeFileSystem final : public FileSystem {
 public:
     QString currentFolder() override;
     void changeDrive(const QString& path) override;

@@ -1,6 +1,6 @@
 // The toolkit's own boxes behind host::Dialogs, driven as a user would: the message box's
 // buttons, Escape and close box, and the folder browser.
-#include "app/qt_dialogs.h"
+#include "app/native_dialogs.h"
 #include "host/file_names.h"
 
 #include <QAbstractButton>
@@ -100,7 +100,7 @@ TEST(MessageBox, EachWayOfAnsweringGivesItsResult) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "style " << row.style << ", " << row.way);
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         const int result = whileShown<QMessageBox, int>(row.answer, [&] {
             return dialogs.messageBox(QStringLiteral("Path not found\r\n/roms"), row.style,
                                       QStringLiteral("Vantro"));
@@ -139,9 +139,9 @@ protected:
         return path;
     }
 
-    /// Shows the browser through QtDialogs for `startFolder`, runs `act` on the whole dialog and
-    /// gives the answer.
-    static std::optional<QString> browseAt(QtDialogs& dialogs, const QString& startFolder,
+    /// Shows the browser through NativeDialogs for `startFolder`, runs `act` on the whole dialog
+    /// and gives the answer.
+    static std::optional<QString> browseAt(NativeDialogs& dialogs, const QString& startFolder,
                                            const std::function<void(QDialog&)>& act) {
         const auto actOnWhole = [&](QDialog& browser) {
             for (const char* name : {"folderTree", "txtLocation", "lstPlaces", "chkShowHidden"})
@@ -157,8 +157,8 @@ protected:
         });
     }
 
-    /// Shows the browser through QtDialogs, runs `act` on its tree and gives the answer.
-    static std::optional<QString> browse(QtDialogs& dialogs,
+    /// Shows the browser through NativeDialogs, runs `act` on its tree and gives the answer.
+    static std::optional<QString> browse(NativeDialogs& dialogs,
                                          const std::function<void(QTreeWidget&)>& act) {
         return whileShown<QDialog, std::optional<QString>>(
             [&](QDialog& browser) {
@@ -244,7 +244,7 @@ TEST_F(FolderBrowser, ChosenFolderKeepsTheExactBytesOfItsName) {
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toHex(' ').toStdString());
         const QString shown = host::DisplayFileName(host::DecodeFileName(name));
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         const std::optional<QString> answer = browse(dialogs, [&](QTreeWidget& tree) {
             QTreeWidgetItem* start = tree.currentItem(); // the current folder
             ASSERT_NE(start, nullptr);
@@ -274,7 +274,7 @@ TEST_F(FolderBrowser, OpensAtTheFolderChosenLastElseAtTheCurrentFolder) {
     make(".hidden");
     const QByteArray hidden = make(".hidden/inner");
     const QByteArray plain = make("plain");
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList shownAtStart;
     const auto lookAndCancel = [&](QTreeWidget& tree) {
         shownAtStart = shownPath(tree.currentItem());
@@ -325,7 +325,7 @@ TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("Gamma")),
                             base.filePath(QStringLiteral("epsilon"))));
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList listed;
     QStringList inBeta;
     browse(dialogs, [&](QTreeWidget& tree) {
@@ -380,7 +380,7 @@ TEST_F(FolderBrowser, HiddenFoldersShowWithTheCheckBoxOrCtrlHForTheRestOfTheRun)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        QtDialogs dialogs; // a new run
+        NativeDialogs dialogs; // a new run
         QStringList before;
         QStringList after;
         bool checked = false;
@@ -440,7 +440,7 @@ TEST_F(FolderBrowser, OpensAtTheFolderInItsBoxAndOffersItAndTheHomeFolderAsPlace
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.inBox.toStdString());
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         QString openedAt;
         QStringList shown;
         QStringList places;
@@ -484,7 +484,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     const QByteArray home = make("home");
     qputenv("HOME", home);
     const QString base = QString::fromLatin1(baseBytes);
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
 
     // A typed path, absolute, relative to the folder shown or from "~", is chosen with Enter.
     const struct {
@@ -557,7 +557,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
 }
 
 TEST_F(FolderBrowser, KeysMoveThroughTheBrowserInOrder) {
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList order;
     browseAt(dialogs, {}, [&](QDialog& b) {
         QWidget* start = QApplication::focusWidget();

@@ -1,4 +1,4 @@
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
 
 #include "common/runtime_error.h"
 #include "host/file_names.h"
@@ -126,7 +126,7 @@ bool isListedFile(DIR* dir, const dirent* entry) {
 
 } // namespace
 
-QString PosixFileSystem::currentFolder() {
+QString NativeFileSystem::currentFolder() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
@@ -136,9 +136,9 @@ QString PosixFileSystem::currentFolder() {
     return DecodeFileName(QByteArrayView(buffer.data()));
 }
 
-void PosixFileSystem::changeDrive(const QString&) {}
+void NativeFileSystem::changeDrive(const QString&) {}
 
-void PosixFileSystem::changeFolder(const QString& folder) {
+void NativeFileSystem::changeFolder(const QString& folder) {
     if (::chdir(nativePath(folder).constData()) == 0)
         return;
     const int error = errno;
@@ -147,7 +147,7 @@ void PosixFileSystem::changeFolder(const QString& folder) {
     throwAccessError(folder, error);
 }
 
-NameList PosixFileSystem::listFiles(const QString& folder) {
+NameList NativeFileSystem::listFiles(const QString& folder) {
     DIR* dir = ::opendir(nativePath(folder).constData());
     if (dir == nullptr) {
         const int error = errno;
@@ -182,12 +182,12 @@ NameList PosixFileSystem::listFiles(const QString& folder) {
     return names;
 }
 
-bool PosixFileSystem::exists(const QString& path) {
+bool NativeFileSystem::exists(const QString& path) {
     struct stat info {};
     return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
-qint64 PosixFileSystem::folderStamp(const QString& folder) {
+qint64 NativeFileSystem::folderStamp(const QString& folder) {
     struct stat info {};
     if (::stat(nativePath(folder).constData(), &info) != 0)
         return -1;
@@ -240,7 +240,7 @@ FileFacts factsOf(const struct stat& info) {
 
 } // namespace
 
-QByteArray PosixFileSystem::readFile(const QString& path) {
+QByteArray NativeFileSystem::readFile(const QString& path) {
     struct stat info {};
     FileDescriptor fd(openRegularFile(path, info));
     if (info.st_size > MaxReadFileSize)
@@ -266,14 +266,14 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
     return content;
 }
 
-std::optional<FileFacts> PosixFileSystem::fileFacts(const QString& path) {
+std::optional<FileFacts> NativeFileSystem::fileFacts(const QString& path) {
     struct stat info {};
     if (::stat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
     return factsOf(info);
 }
 
-FileHead PosixFileSystem::readFileHead(const QString& path, qsizetype count) {
+FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
     struct stat info {};
     FileDescriptor fd(openRegularFile(path, info));
     FileHead head{factsOf(info), QByteArray(std::max<qsizetype>(count, 0), '\0')};
@@ -370,7 +370,7 @@ int writeInPlace(int fd, const QByteArray& content) {
 
 } // namespace
 
-void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {
+void NativeFileSystem::writeFile(const QString& path, const QByteArray& content) {
     QByteArray target = nativePath(path);
     if (const int error = followLinks(target))
         throwAccessError(path, error);
@@ -463,23 +463,23 @@ namespace {
 
 } // namespace
 
-QString PosixFileSystem::currentFolder() {
+QString NativeFileSystem::currentFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
-void PosixFileSystem::changeDrive(const QString& path) {
+void NativeFileSystem::changeDrive(const QString& path) {
     if (path.size() >= 2 && path[1] == u':')
         QDir::setCurrent(path.left(2));
 }
 
-void PosixFileSystem::changeFolder(const QString& folder) {
+void NativeFileSystem::changeFolder(const QString& folder) {
     if (!QFileInfo(folder).isDir())
         throwFor(folder, ErrorNumber::PathNotFound);
     if (!QDir::setCurrent(folder))
         throwFor(folder, ErrorNumber::PathFileAccessError);
 }
 
-NameList PosixFileSystem::listFiles(const QString& folder) {
+NameList NativeFileSystem::listFiles(const QString& folder) {
     const QDir dir(folder);
     if (!dir.exists())
         throwFor(folder, ErrorNumber::PathNotFound);
@@ -488,18 +488,18 @@ NameList PosixFileSystem::listFiles(const QString& folder) {
     return dir.entryList(QDir::Files | QDir::System, QDir::Unsorted);
 }
 
-bool PosixFileSystem::exists(const QString& path) {
+bool NativeFileSystem::exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
-qint64 PosixFileSystem::folderStamp(const QString& folder) {
+qint64 NativeFileSystem::folderStamp(const QString& folder) {
     const QFileInfo info(folder);
     if (!info.exists())
         return -1;
     return info.lastModified().toMSecsSinceEpoch() * 1'000'000;
 }
 
-QByteArray PosixFileSystem::readFile(const QString& path) {
+QByteArray NativeFileSystem::readFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) {
         if (QFileInfo(info.absolutePath()).isDir())
@@ -522,7 +522,7 @@ QByteArray PosixFileSystem::readFile(const QString& path) {
     return content;
 }
 
-std::optional<FileFacts> PosixFileSystem::fileFacts(const QString& path) {
+std::optional<FileFacts> NativeFileSystem::fileFacts(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
@@ -530,7 +530,7 @@ std::optional<FileFacts> PosixFileSystem::fileFacts(const QString& path) {
                      info.isFile()};
 }
 
-FileHead PosixFileSystem::readFileHead(const QString& path, qsizetype count) {
+FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
     const QFileInfo info(path);
     if (!info.exists()) {
         if (QFileInfo(info.absolutePath()).isDir())
@@ -549,7 +549,7 @@ FileHead PosixFileSystem::readFileHead(const QString& path, qsizetype count) {
             file.read(std::max<qsizetype>(count, 0))};
 }
 
-void PosixFileSystem::writeFile(const QString& path, const QByteArray& content) {
+void NativeFileSystem::writeFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     file.setDirectWriteFallback(true); // in place where the folder cannot take a new file
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())

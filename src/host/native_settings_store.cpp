@@ -1,4 +1,4 @@
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 
 #include "common/runtime_error.h"
 
@@ -200,18 +200,18 @@ QString UnescapeStoreKey(QStringView escaped) {
     return key;
 }
 
-QtSettingsStore::QtSettingsStore(const QString& filePath)
+NativeSettingsStore::NativeSettingsStore(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
-QtSettingsStore::~QtSettingsStore() = default;
+NativeSettingsStore::~NativeSettingsStore() = default;
 
-std::future<std::unique_ptr<QtSettingsStore>>
-QtSettingsStore::openInBackground(const QString& filePath, const QStringList& sections,
-                                  QThreadPool& worker) {
+std::future<std::unique_ptr<NativeSettingsStore>>
+NativeSettingsStore::openInBackground(const QString& filePath, const QStringList& sections,
+                                      QThreadPool& worker) {
     QThread* const caller = QThread::currentThread();
-    auto opening = std::make_shared<std::packaged_task<std::unique_ptr<QtSettingsStore>()>>(
+    auto opening = std::make_shared<std::packaged_task<std::unique_ptr<NativeSettingsStore>()>>(
         [filePath, sections, caller] {
-            auto store = std::make_unique<QtSettingsStore>(filePath);
+            auto store = std::make_unique<NativeSettingsStore>(filePath);
             // Opening reads the file and splits it into sections; a section is parsed whole at
             // the first read of any key in it.
             for (const QString& section : sections)
@@ -220,17 +220,17 @@ QtSettingsStore::openInBackground(const QString& filePath, const QStringList& se
             store->m_settings->moveToThread(caller);
             return store;
         });
-    std::future<std::unique_ptr<QtSettingsStore>> result = opening->get_future();
+    std::future<std::unique_ptr<NativeSettingsStore>> result = opening->get_future();
     worker.start([opening] { (*opening)(); });
     return result;
 }
 
-QString QtSettingsStore::defaultFilePath() {
+QString NativeSettingsStore::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Vantro/Vantro.conf");
 }
 
-void QtSettingsStore::checkReadable() {
+void NativeSettingsStore::checkReadable() {
     // A FormatError (a comment line, say) still leaves the readable keys usable.
     if (m_settings->status() == QSettings::AccessError)
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
@@ -245,7 +245,8 @@ QString settingsKey(const QString& section, const QString& key) {
 
 } // namespace
 
-QString QtSettingsStore::read(const QString& section, const QString& key, const QString& fallback) {
+QString NativeSettingsStore::read(const QString& section, const QString& key,
+                                  const QString& fallback) {
     const QVariant value = m_settings->value(settingsKey(section, key));
     if (!value.isValid())
         return fallback;
@@ -255,11 +256,11 @@ QString QtSettingsStore::read(const QString& section, const QString& key, const 
     return value.toString();
 }
 
-void QtSettingsStore::write(const QString& section, const QString& key, const QString& value) {
+void NativeSettingsStore::write(const QString& section, const QString& key, const QString& value) {
     m_settings->setValue(settingsKey(section, key), value);
 }
 
-void QtSettingsStore::commit() {
+void NativeSettingsStore::commit() {
 #ifndef Q_OS_WIN
     const CommitGuard guard(location());
     if (guard.held())
@@ -280,7 +281,7 @@ void QtSettingsStore::commit() {
     throw RuntimeError::withNumber(number, QDir::toNativeSeparators(location()));
 }
 
-QString QtSettingsStore::location() const {
+QString NativeSettingsStore::location() const {
     return m_settings->fileName();
 }
 

@@ -5,7 +5,7 @@
 namespace vantro {
 
 /// The boxes of the window toolkit, owned by the open dialog, else by the main window.
-class QtDialogs final : public host::Dialogs {
+class NativeDialogs final : public host::Dialogs {
 public:
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,

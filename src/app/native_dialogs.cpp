@@ -1,4 +1,4 @@
-#include "app/qt_dialogs.h"
+#include "app/native_dialogs.h"
 
 #include "app/session_end.h"
 
@@ -41,7 +41,7 @@ QString displayText(QString text) {
 
 } // namespace
 
-int QtDialogs::messageBox(const QString& prompt, int style, const QString& title) {
+int NativeDialogs::messageBox(const QString& prompt, int style, const QString& title) {
     const OpenBox open(*this);
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
@@ -96,8 +96,8 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
     }
 }
 
-QString QtDialogs::inputBox(const QString& prompt, const QString& title,
-                            const QString& defaultText) {
+QString NativeDialogs::inputBox(const QString& prompt, const QString& title,
+                                const QString& defaultText) {
     const OpenBox open(*this);
     bool ok = false;
     const QString text =
@@ -106,8 +106,8 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
     return ok ? text : QString();
 }
 
-std::optional<QString> QtDialogs::browseForFolder(const QString& title,
-                                                  const QString& startFolder) {
+std::optional<QString> NativeDialogs::browseForFolder(const QString& title,
+                                                      const QString& startFolder) {
     const OpenBox open(*this);
 #ifdef Q_OS_WIN
     // File names there are UTF-16, which a QString keeps exactly.
