@@ -1,25 +1,15 @@
 #include "host/native_settings_store.h"
 
 #include "common/runtime_error.h"
+#include "host/settings_commit_guard.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 
 #include <memory>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace vantro::host {
 
@@ -49,108 +39,6 @@ int hexValue(QChar c) {
         return u - u'a' + 10;
     return -1;
 }
-
-// QSettings guards each write of its file with a QLockFile named "<file>.lock". That lock file
-// is created, then held with flock() for as long as it is in use, and only then filled with the
-// writer's process id. A writer killed before filling it leaves it empty, and an empty lock file
-// cannot be told from a live one by its content, so every later save would wait for QLockFile's
-// 30-second stale time. Such a file is removed here, but only while holding it: under flock()
-// on the file itself, which no live holder would let us take, and only while this process also
-// holds the commit guard below, so that no other store of ours is between creating its lock
-// file and taking flock() on it.
-
-#ifndef Q_OS_WIN
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-/// An exclusive flock() on "<file>.guard", held by every commit of a store while it clears an
-/// abandoned lock and writes. The guard file stays: removing it would let two commits hold locks
-/// on two different files of that name. Held at once when no other commit runs; otherwise waited
-/// for up to GuardWaitMs, then the commit goes on without it and without the clearing.
-class CommitGuard {
-public:
-    static constexpr int GuardWaitMs = 35'000; // more than QLockFile's 30-second stale time
-
-    explicit CommitGuard(const QString& filePath)
-        : m_fd(openGuard(filePath + QStringLiteral(".guard"))) {
-        if (m_fd.get() < 0)
-            return;
-        const QDeadlineTimer deadline(GuardWaitMs);
-        while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                m_fd.reset();
-                return;
-            }
-            QThread::msleep(5);
-        }
-    }
-
-    bool held() const { return m_fd.get() >= 0; }
-
-private:
-    static int openGuard(const QString& guardPath) {
-        // The folder is made as QSettings would make it for the file.
-        if (!QDir().mkpath(QFileInfo(guardPath).absolutePath()))
-            return -1;
-        return ::open(QFile::encodeName(guardPath).constData(),
-                      O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }
-
-    Descriptor m_fd;
-};
-
-/// Removes the lock file of `filePath` when it is empty and no one holds it (see above).
-void clearAbandonedLock(const QString& filePath) {
-    const QByteArray lockPath = QFile::encodeName(filePath + QStringLiteral(".lock"));
-    const Descriptor lock(::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (lock.get() < 0)
-        return; // no lock file: the common case
-    struct stat opened {};
-    if (::fstat(lock.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size != 0)
-        return;
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
-        return; // a live holder
-    // Still empty, and still the file of that name? Then no one can take it from us until it
-    // is gone: QLockFile removes a lock only while holding it too.
-    struct stat named {};
-    if (::fstat(lock.get(), &opened) != 0 || opened.st_size != 0 ||
-        ::lstat(lockPath.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
-        named.st_ino != opened.st_ino)
-        return;
-    ::unlink(lockPath.constData());
-}
-
-#else // Q_OS_WIN
-
-// A live QLockFile keeps its file open without letting it be deleted, so an empty lock file
-// that can be removed is an abandoned one.
-void clearAbandonedLock(const QString& filePath) {
-    const QString lockPath = filePath + QStringLiteral(".lock");
-    const QFileInfo lock(lockPath);
-    if (lock.exists() && lock.size() == 0)
-        QFile::remove(lockPath);
-}
-
-#endif // Q_OS_WIN
 
 // True when QSettings could write the file: the folder exists and is writable, and the file,
 // when present, can be opened for writing. Used where status() cannot tell, because QSettings
@@ -261,24 +149,22 @@ void NativeSettingsStore::write(const QString& section, const QString& key, cons
 }
 
 void NativeSettingsStore::commit() {
-#ifndef Q_OS_WIN
-    const CommitGuard guard(location());
-    if (guard.held())
-        clearAbandonedLock(location());
-#else
-    clearAbandonedLock(location());
-#endif
-    m_settings->sync();
-    const QSettings::Status status = m_settings->status();
-    // A FormatError only says that a line could not be read; the write itself may have worked.
-    const bool failed = status == QSettings::AccessError ||
-                        (status == QSettings::FormatError && !canWriteFile(location()));
-    if (!failed)
-        return;
-    const QFileInfo folder(QFileInfo(location()).absolutePath());
-    const int number = folder.isDir() && !folder.isWritable() ? ErrorNumber::PermissionDenied
-                                                              : ErrorNumber::PathFileAccessError;
-    throw RuntimeError::withNumber(number, QDir::toNativeSeparators(location()));
+    // The guard is held until the outcome is known.
+    RunGuardedCommit(location(), [this] {
+        m_settings->sync();
+        const QSettings::Status status = m_settings->status();
+        // A FormatError only says that a line could not be read; the write itself may have
+        // worked.
+        const bool failed = status == QSettings::AccessError ||
+                            (status == QSettings::FormatError && !canWriteFile(location()));
+        if (!failed)
+            return;
+        const QFileInfo folder(QFileInfo(location()).absolutePath());
+        const int number = folder.isDir() && !folder.isWritable()
+                               ? ErrorNumber::PermissionDenied
+                               : ErrorNumber::PathFileAccessError;
+        throw RuntimeError::withNumber(number, QDir::toNativeSeparators(location()));
+    });
 }
 
 QString NativeSettingsStore::location() const {

@@ -15,7 +15,7 @@ namespace vantro::host {
 /// would read as group separators) and undecodable bytes become %XX.
 /// On POSIX systems each commit holds flock() on "<file>.guard", a file kept beside the store,
 /// so that commits of several instances run one at a time; under it a lock file that a killed
-/// writer left empty is removed at once (see commit()).
+/// writer left empty is removed at once (see settings_commit_guard.h).
 class NativeSettingsStore final : public SettingsStore {
 public:
     /// A store at `filePath`.

@@ -1,15 +1,13 @@
+// Starting programs with the POSIX calls: fork() and exec() on the exact bytes of every
+// argument (see file_names.h). Chosen in src/host/CMakeLists.txt.
+
 #include "host/native_processes.h"
-
-#include <QtGlobal>
-
-#include <cstdlib>
-
-#ifndef Q_OS_WIN
 
 #include "host/file_names.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -181,30 +179,3 @@ void NativeProcesses::endAtOnce() {
 }
 
 } // namespace vantro::host
-
-#else // Q_OS_WIN
-
-#include <QProcess>
-
-namespace vantro::host {
-
-std::optional<QString> NativeProcesses::startDetached(const QString& program,
-                                                      const QStringList& arguments,
-                                                      const QString& workingFolder) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    qint64 pid = 0;
-    if (process.startDetached(&pid))
-        return std::nullopt;
-    return process.errorString();
-}
-
-void NativeProcesses::endAtOnce() {
-    std::_Exit(1);
-}
-
-} // namespace vantro::host
-
-#endif // Q_OS_WIN
