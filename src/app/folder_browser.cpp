@@ -1,6 +1,7 @@
 #include "app/folder_browser.h"
 
 #include "host/file_names.h"
+#include "host/posix_support.h"
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -17,7 +18,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -42,13 +42,8 @@ bool isFolder(const QString& path) {
 }
 
 QString currentFolder() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return QStringLiteral("/");
-        buffer.resize(buffer.size() * 2);
-    }
-    return host::DecodeFileName(QByteArrayView(buffer.data()));
+    const QByteArray folder = host::posix::CurrentFolderBytes();
+    return folder.isEmpty() ? QStringLiteral("/") : host::DecodeFileName(folder);
 }
 
 /// The home folder in the lossless form: $HOME, else the user's entry in the password file.

@@ -5,12 +5,12 @@
 
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "host/posix_support.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,11 +33,6 @@ QString shownPath(const QString& path) {
     return DisplayFileName(path);
 }
 
-// "<path>: <the operating system's reason>".
-QString pathAndReason(const QString& path, int error) {
-    return shownPath(path) + QStringLiteral(": ") + qt_error_string(error);
-}
-
 [[noreturn]] void throwPathNotFound(const QString& path) {
     throw RuntimeError::withNumber(ErrorNumber::PathNotFound, shownPath(path));
 }
@@ -46,51 +41,10 @@ QString pathAndReason(const QString& path, int error) {
     throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, shownPath(path));
 }
 
-// 70 for a refusal, 75 with the reason for anything else.
-[[noreturn]] void throwAccessError(const QString& path, int error) {
-    if (error == EACCES || error == EPERM || error == EROFS)
-        throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, pathAndReason(path, error));
-    throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError, pathAndReason(path, error));
-}
-
-// The folder part of a native path: "." when it has none, "/" for a file at the root.
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    if (slash == 0)
-        return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
 bool isFolder(const QByteArray& path) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Gives the descriptor up: it stays open.
-    void release() { m_fd = -1; }
-    // Closes now and gives the error of close(), 0 when it worked.
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 // Closes a folder listing when it goes out of scope.
 class FolderListing {
@@ -126,13 +80,11 @@ bool isListedFile(DIR* dir, const dirent* entry) {
 } // namespace
 
 QString NativeFileSystem::currentFolder() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            throwAccessError(QStringLiteral("."), errno);
-        buffer.resize(buffer.size() * 2);
-    }
-    return DecodeFileName(QByteArrayView(buffer.data()));
+    int error = 0;
+    const QByteArray folder = posix::CurrentFolderBytes(&error);
+    if (folder.isEmpty())
+        posix::ThrowAccessError(QStringLiteral("."), error);
+    return DecodeFileName(folder);
 }
 
 void NativeFileSystem::changeDrive(const QString&) {}
@@ -143,7 +95,7 @@ void NativeFileSystem::changeFolder(const QString& folder) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR)
         throwPathNotFound(folder);
-    throwAccessError(folder, error);
+    posix::ThrowAccessError(folder, error);
 }
 
 NameList NativeFileSystem::listFiles(const QString& folder) {
@@ -154,7 +106,7 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
             throwPathNotFound(folder);
         if (error == EACCES)
             throwPermissionDenied(folder);
-        throwAccessError(folder, error);
+        posix::ThrowAccessError(folder, error);
     }
     const FolderListing listing(dir);
     NameList names;
@@ -171,7 +123,7 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
             if (errno != 0)
-                throwAccessError(folder, errno);
+                posix::ThrowAccessError(folder, errno);
             break;
         }
         if (entry->d_name[0] == '.' || !isListedFile(dir, entry))
@@ -200,11 +152,12 @@ int openRegularFile(const QString& path, struct stat& info) {
     const QByteArray native = nativePath(path);
     // O_NONBLOCK: opening a FIFO that has no writer, or a device that waits for a line, must not
     // block. Only regular files are read, and for them the flag is cleared again below.
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    posix::FileDescriptor fd(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT) {
-            if (isFolder(folderOf(native)))
+            if (isFolder(posix::FolderOf(native)))
                 throw RuntimeError::withNumber(ErrorNumber::FileNotFound, shownPath(path));
             throwPathNotFound(path);
         }
@@ -212,20 +165,20 @@ int openRegularFile(const QString& path, struct stat& info) {
             throwPathNotFound(path);
         if (error == EACCES)
             throwPermissionDenied(path);
-        throwAccessError(path, error);
+        posix::ThrowAccessError(path, error);
     }
     // What was opened decides, not a look at the name before: no one can swap it in between.
     if (::fstat(fd.get(), &info) != 0)
-        throwAccessError(path, errno);
+        posix::ThrowAccessError(path, errno);
     if (S_ISDIR(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
-                                       pathAndReason(path, EISDIR));
+                                       posix::PathWithReason(path, EISDIR));
     if (!S_ISREG(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
                                        shownPath(path) + QStringLiteral(": not a regular file"));
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throwAccessError(path, errno);
+        posix::ThrowAccessError(path, errno);
     const int result = fd.get();
     fd.release();
     return result;
@@ -241,9 +194,9 @@ FileFacts factsOf(const struct stat& info) {
 
 QByteArray NativeFileSystem::readFile(const QString& path) {
     struct stat info {};
-    FileDescriptor fd(openRegularFile(path, info));
+    posix::FileDescriptor fd(openRegularFile(path, info));
     if (info.st_size > MaxReadFileSize)
-        throwAccessError(path, EFBIG);
+        posix::ThrowAccessError(path, EFBIG);
 
     QByteArray content;
     content.reserve(qsizetype(info.st_size));
@@ -255,11 +208,11 @@ QByteArray NativeFileSystem::readFile(const QString& path) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            throwAccessError(path, errno);
+            posix::ThrowAccessError(path, errno);
         }
         // A file that grows while it is read is held to the same limit.
         if (content.size() + count > MaxReadFileSize)
-            throwAccessError(path, EFBIG);
+            posix::ThrowAccessError(path, EFBIG);
         content.append(buffer, count);
     }
     return content;
@@ -274,7 +227,7 @@ std::optional<FileFacts> NativeFileSystem::fileFacts(const QString& path) {
 
 FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
     struct stat info {};
-    FileDescriptor fd(openRegularFile(path, info));
+    posix::FileDescriptor fd(openRegularFile(path, info));
     FileHead head{factsOf(info), QByteArray(std::max<qsizetype>(count, 0), '\0')};
     qsizetype filled = 0;
     while (filled < head.bytes.size()) {
@@ -285,7 +238,7 @@ FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throwAccessError(path, errno);
+            posix::ThrowAccessError(path, errno);
         }
         filled += got;
     }
@@ -343,7 +296,7 @@ int followLinks(QByteArray& path) {
         if (length >= target.size())
             continue; // the link changed meanwhile: read it again
         target.truncate(length);
-        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
+        path = target.startsWith('/') ? target : posix::FolderOf(path) + '/' + target;
     }
     return ELOOP;
 }
@@ -372,38 +325,38 @@ int writeInPlace(int fd, const QByteArray& content) {
 void NativeFileSystem::writeFile(const QString& path, const QByteArray& content) {
     QByteArray target = nativePath(path);
     if (const int error = followLinks(target))
-        throwAccessError(path, error);
-    const QByteArray folder = folderOf(target);
+        posix::ThrowAccessError(path, error);
+    const QByteArray folder = posix::FolderOf(target);
 
     // An existing file is opened for writing (not emptied): the system itself says whether we
     // may write it, whatever the reason (its mode, an access list, a read-only mount). The open
     // file is also the way to write in place when it cannot be replaced.
-    FileDescriptor existing(
+    posix::FileDescriptor existing(
         ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat old {};
     if (existing.get() < 0) {
         if (errno != ENOENT)
-            throwAccessError(path, errno);
+            posix::ThrowAccessError(path, errno);
     } else {
         if (::fstat(existing.get(), &old) != 0)
-            throwAccessError(path, errno);
+            posix::ThrowAccessError(path, errno);
         if (!S_ISREG(old.st_mode))
             throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
                                            shownPath(path) +
                                                QStringLiteral(": not a regular file"));
         const int flags = ::fcntl(existing.get(), F_GETFL);
         if (flags < 0 || ::fcntl(existing.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            throwAccessError(path, errno);
+            posix::ThrowAccessError(path, errno);
     }
     const auto inPlaceOr = [&](int error) {
         if (existing.get() >= 0 && cannotReplace(error))
             error = writeInPlace(existing.get(), content);
         if (error != 0)
-            throwAccessError(path, error);
+            posix::ThrowAccessError(path, error);
     };
 
     QByteArray temporary;
-    FileDescriptor fd(createTemporary(folder, temporary));
+    posix::FileDescriptor fd(createTemporary(folder, temporary));
     if (fd.get() < 0) {
         inPlaceOr(errno);
         return;
@@ -425,7 +378,7 @@ void NativeFileSystem::writeFile(const QString& path, const QByteArray& content)
         error = closeError;
     if (error != 0) {
         ::unlink(temporary.constData());
-        throwAccessError(path, error);
+        posix::ThrowAccessError(path, error);
     }
     if (modeError != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
         error = modeError != 0 ? modeError : errno;
@@ -434,7 +387,7 @@ void NativeFileSystem::writeFile(const QString& path, const QByteArray& content)
         return;
     }
     // Make the rename itself durable.
-    FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    posix::FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
 }

@@ -3,6 +3,8 @@
 
 #include "host/settings_commit_guard.h"
 
+#include "host/posix_support.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -28,27 +30,6 @@ namespace {
 // on the file itself, which no live holder would let us take, and only while this process also
 // holds the commit guard below, so that no other store of ours is between creating its lock
 // file and taking flock() on it.
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 /// An exclusive flock() on "<file>.guard", held by every commit of a store while it clears an
 /// abandoned lock and writes. The guard file stays: removing it would let two commits hold locks
@@ -83,13 +64,14 @@ private:
                       O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
 
-    Descriptor m_fd;
+    posix::FileDescriptor m_fd;
 };
 
 /// Removes the lock file of `filePath` when it is empty and no one holds it (see above).
 void clearAbandonedLock(const QString& filePath) {
     const QByteArray lockPath = QFile::encodeName(filePath + QStringLiteral(".lock"));
-    const Descriptor lock(::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const posix::FileDescriptor lock(
+        ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (lock.get() < 0)
         return; // no lock file: the common case
     struct stat opened {};
