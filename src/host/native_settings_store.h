@@ -12,7 +12,7 @@ namespace vantro::host {
 
 /// The settings store kept by QSettings in INI form at one file.
 /// Keys are escaped so that any file name round-trips exactly: "%", "\" and "/" (which QSettings
-/// would read as group separators) and undecodable bytes become %XX.
+/// would read as group separators) and undecodable bytes become %XX (settings_key_escape.h).
 /// On POSIX systems each commit holds flock() on "<file>.guard", a file kept beside the store,
 /// so that commits of several instances run one at a time; under it a lock file that a killed
 /// writer left empty is removed at once (see settings_commit_guard.h).
@@ -40,11 +40,5 @@ public:
 private:
     std::unique_ptr<QSettings> m_settings;
 };
-
-/// The key as it is handed to QSettings (see NativeSettingsStore).
-QString EscapeStoreKey(QStringView key);
-
-/// The inverse of EscapeStoreKey.
-QString UnescapeStoreKey(QStringView escaped);
 
 } // namespace vantro::host

@@ -2,6 +2,7 @@
 
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "host/settings_key_escape.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -9,6 +9,7 @@
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
+#include "host/settings_key_escape.h"
 #include "support/fake_host.h"
 
 #include <QByteArrayList>

@@ -4,6 +4,7 @@
 // that is renamed over the old one, so the unit that must be whole is the file: every key of both
 // sections present, and every value from one and the same round (set A or set B).
 #include "host/native_settings_store.h"
+#include "host/settings_key_escape.h"
 #include "store_rounds.h"
 #include "support/fake_host.h"
 
