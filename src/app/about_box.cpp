@@ -3,7 +3,7 @@
 #include "app/app_icon.h"
 #include "app/dialog_frame.h"
 #include "app/twips.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/file_pattern.h"
 #include "host/file_system.h"
 #include "host/folder_watch.h"
+#include "roms/file_pattern.h"
 #include "titles/custom_captions.h"
 
 #include <QObject>

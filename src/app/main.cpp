@@ -6,7 +6,7 @@
 #include "app/session_end.h"
 #include "app/start_up_warm_up.h"
 #include "app/startup.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"

@@ -7,10 +7,10 @@
 #include "app/main_window_layout.h"
 #include "app/settings_dialog.h"
 #include "app/twips.h"
+#include "common/app_identity.h"
+#include "common/error_boxes.h"
 #include "common/steps.h"
 #include "common/text.h"
-#include "host/app_identity.h"
-#include "host/error_boxes.h"
 #include "launcher/launch_rom.h"
 #include "snapshots/snapshot_viewer.h"
 

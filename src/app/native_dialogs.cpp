@@ -2,7 +2,7 @@
 
 #include "app/session_end.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/file_names.h"
 
 #include <QApplication>

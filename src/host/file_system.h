@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/name_list.h"
+#include "common/name_list.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "app/app_icon.h"
 #include "app/dialog_frame.h"
 #include "app/settings_dialog.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/file_names.h"
 #include "support/fake_host.h"
 

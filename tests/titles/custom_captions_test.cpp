@@ -3,7 +3,7 @@
 
 #include "titles/custom_captions.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/native_settings_store.h"
 #include "support/fake_host.h"
 
