@@ -41,6 +41,10 @@ QString displayText(QString text) {
 
 } // namespace
 
+NativeDialogs::NativeDialogs() : m_files(m_ownFiles) {}
+
+NativeDialogs::NativeDialogs(host::FileSystem& files) : m_files(files) {}
+
 int NativeDialogs::messageBox(const QString& prompt, int style, const QString& title) {
     const OpenBox open(*this);
     QMessageBox box(owner());
@@ -115,7 +119,8 @@ std::optional<QString> NativeDialogs::browseForFolder(const QString& title,
         owner(), title, startFolder.isEmpty() ? m_lastFolder : startFolder,
         QFileDialog::ShowDirsOnly);
 #else
-    const QString folder = BrowseFolders(title, startFolder, m_lastFolder, m_showHidden, owner());
+    const QString folder =
+        BrowseFolders(m_files, title, startFolder, m_lastFolder, m_showHidden, owner());
 #endif
     if (folder.isEmpty())
         return std::nullopt;

@@ -50,6 +50,12 @@ public:
     /// error (70 for permission denied) when it cannot be read.
     virtual NameList listFiles(const QString& folder) = 0;
 
+    /// Names (no folder part) of the folders in `folder`, links to folders included, in no
+    /// particular order; never "." or "..", and hidden ones (names that begin with ".") only
+    /// when `hiddenToo`. Names keep the system's exact bytes, as listFiles gives them. Throws as
+    /// listFiles does.
+    virtual NameList listFolders(const QString& folder, bool hiddenToo) = 0;
+
     /// True when `path` names an existing file or folder.
     virtual bool exists(const QString& path) = 0;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,34 +45,60 @@ bool isFolder(const QByteArray& path) {
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Closes a folder listing when it goes out of scope.
+// A folder's listing, read entry by entry and closed when it goes out of scope. Opening it and
+// reading it throw as FileSystem::listFiles says.
 class FolderListing {
 public:
-    explicit FolderListing(DIR* dir) : m_dir(dir) {}
+    explicit FolderListing(const QString& folder)
+        : m_folder(folder), m_dir(::opendir(nativePath(folder).constData())) {
+        if (m_dir != nullptr)
+            return;
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throwPathNotFound(folder);
+        if (error == EACCES)
+            throwPermissionDenied(folder);
+        posix::ThrowAccessError(folder, error);
+    }
     ~FolderListing() { ::closedir(m_dir); }
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
     DIR* get() const { return m_dir; }
 
+    // The next entry, "." and ".." included; none at the end.
+    const dirent* next() {
+        errno = 0;
+        const dirent* entry = ::readdir(m_dir);
+        if (entry == nullptr && errno != 0)
+            posix::ThrowAccessError(m_folder, errno);
+        return entry;
+    }
+
 private:
+    QString m_folder;
     DIR* m_dir;
 };
 
-// True when the entry names something that is not a folder. Links are followed, so a link to a
-// file counts as a file; a link that leads nowhere is left out.
-bool isListedFile(DIR* dir, const dirent* entry) {
+// What an entry of a listing names, links followed.
+enum class EntryKind {
+    Folder,
+    Other,  // a file, a FIFO, a device...
+    Nothing // a link that leads nowhere
+};
+
+EntryKind kindOf(DIR* dir, const dirent* entry) {
     switch (entry->d_type) {
     case DT_DIR:
-        return false;
+        return EntryKind::Folder;
     case DT_LNK:
     case DT_UNKNOWN: {
         struct stat info {};
         if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0)
-            return false;
-        return !S_ISDIR(info.st_mode);
+            return EntryKind::Nothing;
+        return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
     }
     default:
-        return true;
+        return EntryKind::Other;
     }
 }
 
@@ -97,36 +124,36 @@ void NativeFileSystem::changeFolder(const QString& folder) {
 }
 
 NameList NativeFileSystem::listFiles(const QString& folder) {
-    DIR* dir = ::opendir(nativePath(folder).constData());
-    if (dir == nullptr) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            throwPathNotFound(folder);
-        if (error == EACCES)
-            throwPermissionDenied(folder);
-        posix::ThrowAccessError(folder, error);
-    }
-    const FolderListing listing(dir);
+    FolderListing listing(folder);
     NameList names;
     // The folder's size in bytes is about what its entries take on most file systems: room for
     // that much text, and for a name per 16 bytes, spares copying them as they grow. Room that
     // is not used costs no memory, only addresses.
     struct stat info {};
-    if (::fstat(::dirfd(dir), &info) == 0 && info.st_size > 0) {
+    if (::fstat(::dirfd(listing.get()), &info) == 0 && info.st_size > 0) {
         const auto size = qsizetype(std::min<off_t>(info.st_size, MaxReservedNameText));
         names.reserve(size / 16, size);
     }
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0)
-                posix::ThrowAccessError(folder, errno);
-            break;
-        }
-        if (entry->d_name[0] == '.' || !isListedFile(dir, entry))
+    while (const dirent* entry = listing.next()) {
+        // Links are followed, so a link to a file counts as a file; a link that leads nowhere is
+        // left out.
+        if (entry->d_name[0] == '.' || kindOf(listing.get(), entry) != EntryKind::Other)
             continue;
         names.appendFileName(QByteArrayView(entry->d_name));
+    }
+    return names;
+}
+
+NameList NativeFileSystem::listFolders(const QString& folder, bool hiddenToo) {
+    FolderListing listing(folder);
+    NameList names;
+    while (const dirent* entry = listing.next()) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || (name.front() == '.' && !hiddenToo))
+            continue;
+        // Links are followed, so a link to a folder counts as a folder.
+        if (kindOf(listing.get(), entry) == EntryKind::Folder)
+            names.appendFileName(QByteArrayView(entry->d_name));
     }
     return names;
 }

@@ -49,6 +49,18 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
     return dir.entryList(QDir::Files | QDir::System, QDir::Unsorted);
 }
 
+NameList NativeFileSystem::listFolders(const QString& folder, bool hiddenToo) {
+    const QDir dir(folder);
+    if (!dir.exists())
+        throwFor(folder, ErrorNumber::PathNotFound);
+    if (!dir.isReadable())
+        throwFor(folder, ErrorNumber::PermissionDenied);
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (hiddenToo)
+        filters |= QDir::Hidden;
+    return dir.entryList(filters, QDir::Unsorted);
+}
+
 bool NativeFileSystem::exists(const QString& path) {
     return QFileInfo::exists(path);
 }

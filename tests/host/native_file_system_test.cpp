@@ -73,6 +73,40 @@ TEST_F(NativeFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
             << DisplayFileName(name).toStdString();
 }
 
+TEST_F(NativeFileSystemTest, ListsFoldersAndLinksToThemAndHiddenOnesWhenAsked) {
+    const QByteArray odd = "caf\xE9"; // Latin-1, not valid UTF-8
+    ASSERT_EQ(::mkdir(root + "/" + odd, 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/plain", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/.hidden", 0755), 0);
+    testing::makeFile(root + "/file.nes", "x");
+    ASSERT_EQ(::symlink("plain", root + "/folder-link"), 0);
+    ASSERT_EQ(::symlink("file.nes", root + "/file-link"), 0);
+    ASSERT_EQ(::symlink("missing", root + "/dangling"), 0);
+
+    QStringList names = files.listFolders(DecodeFileName(root), false).toStringList();
+    names.sort();
+    QStringList expected = {DecodeFileName(odd), u"folder-link"_s, u"plain"_s};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    // Every listed name gives back the exact bytes of the folder's name.
+    const QByteArrayList onDisk = testing::namesIn(root);
+    for (const QString& name : names)
+        EXPECT_TRUE(onDisk.contains(EncodeFileName(name))) << DisplayFileName(name).toStdString();
+
+    names = files.listFolders(DecodeFileName(root), true).toStringList();
+    names.sort();
+    expected << u".hidden"_s;
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    // As listFiles, a folder that is not there is not found.
+    for (const QString& missing : {path("missing"), path("file.nes")}) {
+        const Thrown thrown = thrownBy([&] { files.listFolders(missing, true); });
+        EXPECT_EQ(thrown.number, ErrorNumber::PathNotFound) << missing.toStdString();
+        EXPECT_TRUE(thrown.description.contains(missing)) << thrown.description.toStdString();
+    }
+}
+
 TEST_F(NativeFileSystemTest, ReportsMissingAndUnreadablePaths) {
     testing::makeFile(root + "/file.nes", "x");
     const struct {

@@ -73,6 +73,7 @@ public:
             throw RuntimeError::withNumber(ErrorNumber::PathNotFound, folder);
         return names;
     }
+    NameList listFolders(const QString&, bool) override { return {}; }
     QString currentFolder() override { return {}; }
     void changeDrive(const QString&) override {}
     void changeFolder(const QString&) override {}

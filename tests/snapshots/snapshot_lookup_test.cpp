@@ -91,6 +91,7 @@ public:
             throw RuntimeError::withNumber(ErrorNumber::PathNotFound);
         return folders.value(folder);
     }
+    host::NameList listFolders(const QString&, bool) override { return {}; }
     bool exists(const QString& path) override {
         ++probes;
         const qsizetype slash = path.lastIndexOf(u'/') + 1;

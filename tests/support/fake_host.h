@@ -118,6 +118,9 @@ public:
     void changeDrive(const QString& path) override { real.changeDrive(path); }
     void changeFolder(const QString& folder) override { real.changeFolder(folder); }
     host::NameList listFiles(const QString& folder) override;
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
+        return real.listFolders(folder, hiddenToo);
+    }
     bool exists(const QString& path) override { return real.exists(path); }
     qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
     QByteArray readFile(const QString& path) override { return real.readFile(path); }
