@@ -3,8 +3,8 @@
 #include "app/run/start_up.h"
 #include "app/window/main_window.h"
 #include "bench/bench_support.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_file_system.h"
+#include "host/native_settings_store.h"
 
 #include <QApplication>
 
@@ -24,8 +24,8 @@ struct WindowRig {
         window = std::make_unique<frmVantro>(state, host);
     }
 
-    host::QtSettingsStore store;
-    host::PosixFileSystem files;
+    host::NativeSettingsStore store;
+    host::NativeFileSystem files;
     NoProcesses processes;
     AnsweringDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

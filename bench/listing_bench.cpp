@@ -1,8 +1,8 @@
 // Listing a ROM folder: ListMatchingFiles over folders of 1,000, 10,000 and 100,000 matching
 // files, and `ls -1` of the 100,000-file folder in the same run for comparison.
 #include "bench/bench_support.h"
-#include "host/file_pattern.h"
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
+#include "roms/file_pattern.h"
 
 #include <QTemporaryDir>
 
@@ -37,7 +37,7 @@ QString RomFolder(int count) {
 void BM_ListMatchingFiles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const QString folder = RomFolder(count);
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     const host::FilePattern pattern(QStringLiteral("*.nes;*.fam"));
     for (auto _ : state) {
         host::NameList names = host::ListMatchingFiles(files, folder, pattern);

@@ -12,8 +12,8 @@
 //   vantro_bench_startup_fixture ROOT
 #include "app/window/twips.h"
 #include "bench/bench_support.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_file_system.h"
+#include "host/native_settings_store.h"
 #include "settings/app_settings.h"
 #include "titles/custom_captions.h"
 
@@ -32,8 +32,8 @@ void writeConfig(const QString& root, const QString& name, const AppSettings& se
     const QString folder = root + u'/' + name + QStringLiteral("/Vantro");
     if (!QDir().mkpath(folder))
         bench::Fail(QStringLiteral("cannot create ") + folder);
-    host::QtSettingsStore store(folder + QStringLiteral("/Vantro.conf"));
-    host::PosixFileSystem files;
+    host::NativeSettingsStore store(folder + QStringLiteral("/Vantro.conf"));
+    host::NativeFileSystem files;
     bench::NoProcesses processes;
     bench::AnsweringDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

@@ -20,7 +20,7 @@ struct TitledFolder {
         if (!dir.isValid())
             bench::Fail(QStringLiteral("cannot create a temporary folder"));
         const QStringList names = bench::MakeRomFolder(romFolder(), RomCount);
-        host::QtSettingsStore writer(storeFile());
+        host::NativeSettingsStore writer(storeFile());
         for (int i = 0; i < names.size(); ++i)
             writer.write(CustomCaptionsSection, names[i], bench::RomTitle(i));
         writer.commit();

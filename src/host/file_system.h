@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/name_list.h"
+#include "common/name_list.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +31,15 @@ struct FileHead {
 
 /// Folders and files. Paths and names are texts in which bytes that are not valid UTF-8 are
 /// carried losslessly (see file_names.h).
+///
+/// Threads: every call is made on the window's thread, except that the folder follow's worker
+/// (FolderFollow, through ListMatchingFiles) calls listFiles on a thread of its own while the
+/// window's thread goes on with any call. So an implementation's listFiles must be safe from
+/// another thread alongside the other calls; nothing else is called off the window's thread.
+/// The real file system (NativeFileSystem) keeps no state of its own: each of its calls is safe
+/// from any thread, but the current folder is the process's, so changeFolder and changeDrive
+/// (which change it) and currentFolder belong to the window's thread, and a relative path given
+/// on another thread names what it names in the current folder of that moment.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -47,8 +56,15 @@ public:
 
     /// Names (no folder part) of the files in `folder` that are neither folders nor hidden,
     /// in no particular order. Throws error 76 when the folder does not exist and another
-    /// error (70 for permission denied) when it cannot be read.
+    /// error (70 for permission denied) when it cannot be read. Safe from another thread (see
+    /// above).
     virtual NameList listFiles(const QString& folder) = 0;
+
+    /// Names (no folder part) of the folders in `folder`, links to folders included, in no
+    /// particular order; never "." or "..", and hidden ones (names that begin with ".") only
+    /// when `hiddenToo`. Names keep the system's exact bytes, as listFiles gives them. Throws as
+    /// listFiles does.
+    virtual NameList listFolders(const QString& folder, bool hiddenToo) = 0;
 
     /// True when `path` names an existing file or folder.
     virtual bool exists(const QString& path) = 0;

@@ -2,11 +2,9 @@
 
 #include "host/folder_watch.h"
 
-#include <QByteArray>
 #include <QTimer>
 
-class QFileSystemWatcher;
-class QSocketNotifier;
+#include <memory>
 
 namespace vantro::host {
 
@@ -38,18 +36,13 @@ private:
     void lookAgain();
     void readEvents();
 
+    /// What the system's own watch keeps: inotify's descriptors on Linux, else the toolkit's
+    /// watcher. Each native_folder_watch_<system>.cpp defines it.
+    struct System;
+
     QString m_folder;
     QTimer m_lookAgain;
-#ifdef Q_OS_LINUX
-    int m_fd = -1;
-    int m_wd = -1;
-    QSocketNotifier* m_notifier = nullptr;
-    QByteArray m_path;
-    quint64 m_device = 0; ///< the watched folder's device and inode, to notice a replaced folder
-    quint64 m_inode = 0;
-#else
-    QFileSystemWatcher* m_watcher = nullptr;
-#endif
+    std::unique_ptr<System> m_system;
 };
 
 } // namespace vantro::host

@@ -1,8 +1,8 @@
 #include "settings/app_settings.h"
 
+#include "common/app_identity.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
-#include "host/app_identity.h"
 #include "settings/config_file.h"
 
 #include <QDir>

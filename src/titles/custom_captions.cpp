@@ -1,7 +1,7 @@
 #include "titles/custom_captions.h"
 
+#include "common/app_identity.h"
 #include "common/runtime_error.h"
-#include "host/app_identity.h"
 #include "host/file_names.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "titles/edit_title.h"
 
+#include "common/app_identity.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
-#include "host/app_identity.h"
 #include "host/file_names.h"
 
 namespace vantro {

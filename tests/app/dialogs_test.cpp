@@ -4,7 +4,7 @@
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/window/app_icon.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/file_names.h"
 #include "support/fake_host.h"
 #include "support/sample_settings.h"

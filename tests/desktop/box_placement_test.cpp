@@ -2,7 +2,7 @@
 // closed. Only a platform that places windows (X11 with openbox) shows where a box lands; the
 // others check the box's owner alone.
 
-#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/native_dialogs.h"
 #include "support/real_program.h"
 
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ protected:
 TEST_F(BoxPlacement, EveryBoxIsCentredOnTheMainWindowWhateverClosedBeforeIt) {
     ProgramRun run(root.filePath(QStringLiteral("Vantro.conf")));
     run.start(root.path()); // placed at its default place, away from the screen's centre
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     const auto message = [&] {
         dialogs.messageBox(QStringLiteral("Cannot rename, the caption already exists!"),
                            host::BoxStyle::OkWarning, {});

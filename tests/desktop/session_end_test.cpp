@@ -5,7 +5,7 @@
 // itself (at start-up, and the shutdown's own) are tried there. The dialogs and boxes that a user
 // opens in the window are tried in this process, with the real windows.
 
-#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
 #include "app/window/twips.h"
 #include "host/session_end_signals.h"
@@ -440,9 +440,9 @@ protected:
     ProcessGuard guard;
     QTemporaryDir root;
     CountingStore store;
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     ScriptedProcesses processes;
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};
     ProgramState state;
     std::unique_ptr<frmVantro> window;

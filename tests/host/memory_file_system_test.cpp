@@ -82,5 +82,19 @@ TEST(MemoryFileSystem, NotesReadsWritesAndProbesAndKeepsTheStampTheTestSets) {
     EXPECT_FALSE(files.exists(u"/a/rom.nes"_s));
 }
 
+TEST(MemoryFileSystem, ListsTheFoldersRightBelowAFolderHiddenOnesWhenAsked) {
+    MemoryFileSystem files;
+    files.addFolder(u"/a/plain/deeper"_s);
+    files.addFolder(u"/a/.hidden"_s);
+    files.addFile(u"/a/file.nes"_s);
+    QStringList shown = files.listFolders(u"/a/"_s, false).toStringList();
+    EXPECT_EQ(shown, QStringList{u"plain"_s});
+    shown = files.listFolders(u"/a"_s, true).toStringList();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{u".hidden"_s, u"plain"_s}));
+    EXPECT_EQ(files.listFolders(u"/"_s, false).toStringList(), QStringList{u"a"_s});
+    EXPECT_EQ(ErrorOf([&] { files.listFolders(u"/none"_s, true); }), ErrorNumber::PathNotFound);
+}
+
 } // namespace
 } // namespace vantro::testing

@@ -72,7 +72,7 @@ protected:
     QString root, emulator, log;
     AppSettings settings;
     testing::FakeStore store;
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     host::NativeProcesses processes;
     testing::FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

@@ -251,7 +251,7 @@ TEST(GetShortPath, GivesAnExistingPathItselfAndRaises53Otherwise) {
     ASSERT_TRUE(temp.isValid());
     const QString file = temp.path() + QStringLiteral("/Some Game (U).NES");
     ASSERT_TRUE(touch(file));
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
     for (const QString& path : {file, temp.path(), temp.path() + QStringLiteral("/")})
         EXPECT_EQ(GetShortPath(path, files), path);
 

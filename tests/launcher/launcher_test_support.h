@@ -3,7 +3,7 @@
 // Helpers shared by the launcher tests: a guard that restores the test process's current folder
 // and the exact texts of the boxes a launch can show.
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 
 #include <QDir>
 #include <QString>

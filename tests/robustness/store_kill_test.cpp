@@ -3,7 +3,8 @@
 // holds one whole save. QSettings writes the whole file at each commit, through a temporary file
 // that is renamed over the old one, so the unit that must be whole is the file: every key of both
 // sections present, and every value from one and the same round (set A or set B).
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
+#include "host/settings_key_escape.h"
 #include "store_rounds.h"
 #include "support/fake_host.h"
 
@@ -98,7 +99,7 @@ TEST(StoreKilledWhileSaving, AlwaysHoldsOneWholeSave) {
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit)
             << writer.readAllStandardError().toStdString();
         // A writer killed between creating its lock file and filling it leaves an empty lock;
-        // the next writer's store clears it itself (see QtSettingsStore::commit).
+        // the next writer's store clears it itself (see NativeSettingsStore::commit).
         if (QFileInfo(lockFile).exists() && QFileInfo(lockFile).size() == 0)
             ++emptyLocks;
 

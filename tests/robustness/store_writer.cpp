@@ -1,9 +1,9 @@
 // Saves the settings and the titles into the store file named by its argument, round after round
 // until it is killed, the way the shutdown saves them: the titles and the settings written, then
 // one commit. Prints "ready" once the first round is in the store. Started by store_kill_test.
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 #include "store_rounds.h"
 
 #include <QCoreApplication>
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace vantro;
-    host::QtSettingsStore store(QString::fromLocal8Bit(argv[1]));
-    host::PosixFileSystem files;
+    host::NativeSettingsStore store(QString::fromLocal8Bit(argv[1]));
+    host::NativeFileSystem files;
     host::NativeProcesses processes;
     NoBoxes dialogs;
     host::Host host{store, files, processes, dialogs};

@@ -4,7 +4,7 @@
 #include "snapshots/snapshot_viewer.h"
 
 #include "common/runtime_error.h"
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
 #include "support/files.h"
 #include "titles/custom_captions.h"
 
@@ -65,7 +65,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
-    host::PosixFileSystem files;
+    host::NativeFileSystem files;
 };
 
 TEST_F(ShowSnapshotTest, ChoosesTheFileByFormatNumberAndLetterCase) {

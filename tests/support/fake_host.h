@@ -5,7 +5,7 @@
 // and title; a box for which no answer was scripted fails the test.
 
 #include "host/host.h"
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
 #include "support/listing_log.h"
 #include "support/memory_file_system.h"
 
@@ -108,7 +108,7 @@ public:
 /// The real file system, counting the looks at files and the reads of their first bytes.
 class CountingFileSystem final : public host::FileSystem {
 public:
-    host::PosixFileSystem real;
+    host::NativeFileSystem real;
     int factLooks = 0; ///< fileFacts calls
     int headReads = 0; ///< readFileHead calls
 
@@ -119,6 +119,9 @@ public:
     void changeDrive(const QString& path) override { real.changeDrive(path); }
     void changeFolder(const QString& folder) override { real.changeFolder(folder); }
     host::NameList listFiles(const QString& folder) override;
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
+        return real.listFolders(folder, hiddenToo);
+    }
     bool exists(const QString& path) override { return real.exists(path); }
     qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
     QByteArray readFile(const QString& path) override { return real.readFile(path); }

@@ -125,6 +125,23 @@ host::NameList MemoryFileSystem::listFiles(const QString& folder) {
     return found->files;
 }
 
+host::NameList MemoryFileSystem::listFolders(const QString& folder, bool hiddenToo) {
+    const std::lock_guard lock(m_mutex);
+    const QString clean = QDir::cleanPath(folder);
+    if (!m_folders.contains(clean))
+        fail(ErrorNumber::PathNotFound, folder);
+    const QString prefix = clean.endsWith(u'/') ? clean : clean + u'/';
+    QStringList names;
+    for (auto it = m_folders.keyBegin(); it != m_folders.keyEnd(); ++it) {
+        if (!it->startsWith(prefix) || *it == clean)
+            continue;
+        const QString name = it->mid(prefix.size());
+        if (!name.contains(u'/') && (hiddenToo || !name.startsWith(u'.')))
+            names.append(name);
+    }
+    return names;
+}
+
 bool MemoryFileSystem::exists(const QString& path) {
     const std::lock_guard lock(m_mutex);
     ++m_probes;

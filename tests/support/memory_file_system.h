@@ -62,6 +62,7 @@ public:
     void changeDrive(const QString& path) override;
     void changeFolder(const QString& folder) override;
     host::NameList listFiles(const QString& folder) override;
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override;
     bool exists(const QString& path) override;
     qint64 folderStamp(const QString& folder) override;
     QByteArray readFile(const QString& path) override;

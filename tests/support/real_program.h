@@ -6,9 +6,10 @@
 
 #include "app/run/start_up.h"
 #include "app/window/main_window.h"
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
+#include "host/settings_key_escape.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 
@@ -73,8 +74,8 @@ struct ProgramRun {
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    host::QtSettingsStore store;
-    host::PosixFileSystem files;
+    host::NativeSettingsStore store;
+    host::NativeFileSystem files;
     WatchedProcesses processes;
     FakeDialogs dialogs;
     host::Host host{store, files, processes, dialogs};

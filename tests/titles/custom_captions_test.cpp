@@ -3,8 +3,8 @@
 
 #include "titles/custom_captions.h"
 
-#include "host/app_identity.h"
-#include "host/qt_settings_store.h"
+#include "common/app_identity.h"
+#include "host/native_settings_store.h"
 #include "support/fake_host.h"
 
 #include <QSet>
@@ -349,7 +349,7 @@ TEST(CaptionStore, TitlesRoundTripForAnyFileName) {
 
     auto table = std::make_unique<CustomCaptions>();
     {
-        host::QtSettingsStore store(file);
+        host::NativeSettingsStore store(file);
         testing::FakeHost fake;
         host::Host host{store, fake.files, fake.processes, fake.dialogs};
         LoadCustomCaptions(*table, names, host);
@@ -358,7 +358,7 @@ TEST(CaptionStore, TitlesRoundTripForAnyFileName) {
         SaveCustomCaptions(*table, host);
     }
 
-    host::QtSettingsStore store(file);
+    host::NativeSettingsStore store(file);
     testing::FakeHost fake;
     host::Host host{store, fake.files, fake.processes, fake.dialogs};
     auto reloaded = std::make_unique<CustomCaptions>();

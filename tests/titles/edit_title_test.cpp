@@ -2,7 +2,7 @@
 
 #include "titles/edit_title.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "support/fake_host.h"
 
 #include <gtest/gtest.h>

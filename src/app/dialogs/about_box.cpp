@@ -3,7 +3,7 @@
 #include "app/dialogs/dialog_frame.h"
 #include "app/window/app_icon.h"
 #include "app/window/twips.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,8 @@
 #include "app/dialogs/folder_browser.h"
 
+#include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "host/file_system.h"
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -17,11 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <string_view>
 #include <vector>
 
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,14 +40,12 @@ bool isFolder(const QString& path) {
     return ::stat(host::EncodeFileName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString currentFolder() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return QStringLiteral("/");
-        buffer.resize(buffer.size() * 2);
+QString currentFolder(host::FileSystem& files) {
+    try {
+        return files.currentFolder();
+    } catch (const RuntimeError&) {
+        return QStringLiteral("/");
     }
-    return host::DecodeFileName(QByteArrayView(buffer.data()));
 }
 
 /// The home folder in the lossless form: $HOME, else the user's entry in the password file.
@@ -64,28 +61,14 @@ bool isHiddenName(QStringView name) {
     return name.startsWith(u'.');
 }
 
-/// The names of the folders in `folder`, hidden ones too, in the lossless form. Links to
-/// folders count as folders. An unreadable folder has none.
-QStringList subfolderNames(const QString& folder) {
-    DIR* dir = ::opendir(host::EncodeFileName(folder).constData());
-    if (dir == nullptr)
+/// The names of the folders in `folder`, hidden ones only when `hiddenToo`, in the lossless form.
+/// Links to folders count as folders. An unreadable folder has none.
+QStringList subfolderNames(host::FileSystem& files, const QString& folder, bool hiddenToo) {
+    try {
+        return files.listFolders(folder, hiddenToo).toStringList();
+    } catch (const RuntimeError&) {
         return {};
-    QStringList names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        bool folderEntry = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            folderEntry =
-                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        }
-        if (folderEntry)
-            names.append(host::DecodeFileName(QByteArrayView(entry->d_name)));
     }
-    ::closedir(dir);
-    return names;
 }
 
 QString childPath(const QString& folder, const QString& name) {
@@ -130,10 +113,10 @@ public:
 /// line names: the current item's, or the path typed there.
 class FolderBrowser final : public QDialog {
 public:
-    FolderBrowser(const QString& title, const QString& startFolder, const QString& boxFolder,
-                  bool showHidden, QWidget* parent)
-        : QDialog(parent), m_location(new QLineEdit(this)), m_places(new QListWidget(this)),
-          m_tree(new QTreeWidget(this)),
+    FolderBrowser(host::FileSystem& files, const QString& title, const QString& startFolder,
+                  const QString& boxFolder, bool showHidden, QWidget* parent)
+        : QDialog(parent), m_files(files), m_location(new QLineEdit(this)),
+          m_places(new QListWidget(this)), m_tree(new QTreeWidget(this)),
           m_showHidden(new QCheckBox(QStringLiteral("Show Hidden Folders"), this)),
           m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
           m_completions(new QStringListModel(this)) {
@@ -259,9 +242,8 @@ private:
         const bool hiddenToo = showsHidden() || isHiddenName(QStringView(text).mid(slash + 1));
         QStringList completions;
         const QString folder = typedFolder.isEmpty() ? base : absolutePath(typedFolder, base);
-        for (const QString& name : subfolderNames(folder))
-            if (hiddenToo || !isHiddenName(name))
-                completions << typedFolder + name;
+        for (const QString& name : subfolderNames(m_files, folder, hiddenToo))
+            completions << typedFolder + name;
         completions.sort(Qt::CaseInsensitive);
         m_completions->setStringList(completions);
     }
@@ -272,7 +254,8 @@ private:
             return;
         item->setData(0, FilledRole, true);
         const QString folder = item->data(0, PathRole).toString();
-        for (const QString& name : subfolderNames(folder))
+        // Hidden ones too: they are hidden in the tree, and shown again without a new listing.
+        for (const QString& name : subfolderNames(m_files, folder, true))
             addChild(item, name);
         item->sortChildren(0, Qt::AscendingOrder);
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -337,6 +320,7 @@ private:
         return item;
     }
 
+    host::FileSystem& m_files;
     QLineEdit* m_location;
     QListWidget* m_places;
     QTreeWidget* m_tree;
@@ -348,17 +332,17 @@ private:
 
 } // namespace
 
-QString BrowseFolders(const QString& title, const QString& startFolder, const QString& lastFolder,
-                      bool& showHidden, QWidget* owner) {
+QString BrowseFolders(host::FileSystem& files, const QString& title, const QString& startFolder,
+                      const QString& lastFolder, bool& showHidden, QWidget* owner) {
     QString start;
     QString boxFolder;
     if (!startFolder.isEmpty()) {
-        boxFolder = absolutePath(startFolder, currentFolder());
+        boxFolder = absolutePath(startFolder, currentFolder(files));
         start = nearestFolder(boxFolder);
     } else {
-        start = !lastFolder.isEmpty() && isFolder(lastFolder) ? lastFolder : currentFolder();
+        start = !lastFolder.isEmpty() && isFolder(lastFolder) ? lastFolder : currentFolder(files);
     }
-    FolderBrowser browser(title, start, boxFolder, showHidden, owner);
+    FolderBrowser browser(files, title, start, boxFolder, showHidden, owner);
     QString folder = browser.exec() == QDialog::Accepted ? browser.chosen() : QString();
     showHidden = browser.showsHidden();
     return folder;

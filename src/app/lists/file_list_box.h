@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/file_pattern.h"
 #include "host/file_system.h"
+#include "roms/file_pattern.h"
 
 #include "app/lists/choice_list_view.h"
 #include "app/lists/rom_tool_tips.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/file_pattern.h"
 #include "host/file_system.h"
 #include "host/folder_watch.h"
+#include "roms/file_pattern.h"
 #include "titles/custom_captions.h"
 
 #include <QObject>
@@ -24,7 +24,7 @@ class SortedListBox;
 /// so that a large folder never holds the window; its result comes back on the window's thread.
 /// A folder that cannot be listed (gone, unreadable) gives nothing: the window keeps what it
 /// shows. The file system's listFiles must allow being called from another thread, as
-/// PosixFileSystem does (it keeps no state).
+/// NativeFileSystem does (it keeps no state).
 class FolderFollow final : public QObject {
     Q_OBJECT
 public:

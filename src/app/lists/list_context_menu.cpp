@@ -1,8 +1,8 @@
 #include "app/lists/list_context_menu.h"
 
 #include "app/lists/choice_list_view.h"
+#include "common/app_identity.h"
 #include "common/text.h"
-#include "host/app_identity.h"
 #include "host/dialogs.h"
 #include "host/file_names.h"
 

@@ -1,6 +1,6 @@
 #include "app/run/command_line.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,4 +1,5 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
 #include "app/run/command_line.h"
 #include "app/run/real_services.h"
@@ -6,7 +7,10 @@
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/app_icon.h"
 #include "app/window/main_window.h"
-#include "host/app_identity.h"
+#include "common/app_identity.h"
+#include "host/native_file_system.h"
+#include "host/native_processes.h"
+#include "host/native_settings_store.h"
 #include "host/session_end_signals.h"
 #include "settings/app_settings.h"
 #include "titles/custom_captions.h"
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
     // argv for the application object.
     if (const std::optional<int> status = vantro::AnswerCommandLine(argc, argv))
         return *status;
-    vantro::StartUpSpeedUps speedUps(vantro::host::QtSettingsStore::defaultFilePath(),
+    vantro::StartUpSpeedUps speedUps(vantro::host::NativeSettingsStore::defaultFilePath(),
                                      {vantro::SettingsSection, vantro::CustomCaptionsSection});
     QApplication app(argc, argv);
     const auto warmUp = speedUps.warmUpToolkit(); // ends before `app`

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/native_dialogs.h"
 #include "host/folder_watch.h"
 #include "host/host.h"
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
-#include "host/posix_file_system.h"
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 
 #include <memory>
 
@@ -15,13 +15,13 @@ namespace vantro {
 /// the same interfaces (host::Host) instead.
 struct RealServices {
     /// Takes the settings store that was opened during the start-up.
-    explicit RealServices(std::unique_ptr<host::QtSettingsStore> openedStore)
+    explicit RealServices(std::unique_ptr<host::NativeSettingsStore> openedStore)
         : store(std::move(openedStore)) {}
 
-    std::unique_ptr<host::QtSettingsStore> store;
-    host::PosixFileSystem files;
+    std::unique_ptr<host::NativeSettingsStore> store;
+    host::NativeFileSystem files;
     host::NativeProcesses processes;
-    QtDialogs dialogs;
+    NativeDialogs dialogs{files}; ///< its folder browser lists through `files`
     host::Host host{*store, files, processes, dialogs};
 };
 

@@ -16,7 +16,7 @@ namespace vantro {
 
 StartUpSpeedUps::StartUpSpeedUps(const QString& storeFile, const QStringList& sections) {
     m_worker.setMaxThreadCount(1);
-    m_store = host::QtSettingsStore::openInBackground(storeFile, sections, m_worker);
+    m_store = host::NativeSettingsStore::openInBackground(storeFile, sections, m_worker);
 #ifdef VANTRO_HAVE_FONTCONFIG
     // Loading the configuration is thread-safe, and done once per process: a later FcInit, the
     // toolkit's, returns at once.

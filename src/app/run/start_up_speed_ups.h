@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] ToolkitWarmUp warmUpToolkit() { return ToolkitWarmUp(m_worker); }
 
     /// The settings store opened on the worker; waits for it.
-    std::unique_ptr<host::QtSettingsStore> takeStore() { return m_store.get(); }
+    std::unique_ptr<host::NativeSettingsStore> takeStore() { return m_store.get(); }
 
     /// Shows `window` with its icon sent to the window system once (2.0 ms sooner): Qt 6.4 sends
     /// a new window's icon twice, once as the application's and again as the window's own, when
@@ -56,7 +56,7 @@ public:
 
 private:
     QThreadPool m_worker;
-    std::future<std::unique_ptr<host::QtSettingsStore>> m_store;
+    std::future<std::unique_ptr<host::NativeSettingsStore>> m_store;
 };
 
 } // namespace vantro

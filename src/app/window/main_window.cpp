@@ -7,10 +7,10 @@
 #include "app/window/app_icon.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/twips.h"
+#include "common/app_identity.h"
+#include "common/error_boxes.h"
 #include "common/steps.h"
 #include "common/text.h"
-#include "host/app_identity.h"
-#include "host/error_boxes.h"
 #include "launcher/launch_rom.h"
 #include "snapshots/snapshot_viewer.h"
 

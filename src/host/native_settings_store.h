@@ -12,15 +12,15 @@ namespace vantro::host {
 
 /// The settings store kept by QSettings in INI form at one file.
 /// Keys are escaped so that any file name round-trips exactly: "%", "\" and "/" (which QSettings
-/// would read as group separators) and undecodable bytes become %XX.
+/// would read as group separators) and undecodable bytes become %XX (settings_key_escape.h).
 /// On POSIX systems each commit holds flock() on "<file>.guard", a file kept beside the store,
 /// so that commits of several instances run one at a time; under it a lock file that a killed
-/// writer left empty is removed at once (see commit()).
-class QtSettingsStore final : public SettingsStore {
+/// writer left empty is removed at once (see settings_commit_guard.h).
+class NativeSettingsStore final : public SettingsStore {
 public:
     /// A store at `filePath`.
-    explicit QtSettingsStore(const QString& filePath);
-    ~QtSettingsStore() override;
+    explicit NativeSettingsStore(const QString& filePath);
+    ~NativeSettingsStore() override;
 
     /// The user's store: Vantro/Vantro.conf in the user's configuration folder.
     static QString defaultFilePath();
@@ -28,7 +28,7 @@ public:
     /// Opens the store at `filePath` on a thread of `worker`, which reads its file and parses the
     /// sections named in `sections` while the caller goes on; get() on the result waits for it.
     /// The store then belongs to the calling thread, as one made there would.
-    static std::future<std::unique_ptr<QtSettingsStore>>
+    static std::future<std::unique_ptr<NativeSettingsStore>>
     openInBackground(const QString& filePath, const QStringList& sections, QThreadPool& worker);
 
     void checkReadable() override;
@@ -40,11 +40,5 @@ public:
 private:
     std::unique_ptr<QSettings> m_settings;
 };
-
-/// The key as it is handed to QSettings (see QtSettingsStore).
-QString EscapeStoreKey(QStringView key);
-
-/// The inverse of EscapeStoreKey.
-QString UnescapeStoreKey(QStringView escaped);
 
 } // namespace vantro::host

@@ -1,4 +1,4 @@
-#include "host/posix_file_system.h"
+#include "host/native_file_system.h"
 
 #include "byte_paths.h"
 #include "common/runtime_error.h"
@@ -34,16 +34,16 @@ Thrown thrownBy(const std::function<void()>& action) {
     return {};
 }
 
-class PosixFileSystemTest : public ::testing::Test {
+class NativeFileSystemTest : public ::testing::Test {
 protected:
     testing::ByteTempDir dir;
     QByteArray root = dir.path();
-    PosixFileSystem files;
+    NativeFileSystem files;
 
     QString path(const QByteArray& relative) const { return DecodeFileName(root + '/' + relative); }
 };
 
-TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
+TEST_F(NativeFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
     const QByteArray odd = "\xE9t\xE9 (E).nes"; // Latin-1, not valid UTF-8
     testing::WriteFile(root + "/b.nes", "b");
     testing::WriteFile(root + "/A.nes", "A");
@@ -74,7 +74,41 @@ TEST_F(PosixFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
             << DisplayFileName(name).toStdString();
 }
 
-TEST_F(PosixFileSystemTest, ReportsMissingAndUnreadablePaths) {
+TEST_F(NativeFileSystemTest, ListsFoldersAndLinksToThemAndHiddenOnesWhenAsked) {
+    const QByteArray odd = "caf\xE9"; // Latin-1, not valid UTF-8
+    ASSERT_EQ(::mkdir(root + "/" + odd, 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/plain", 0755), 0);
+    ASSERT_EQ(::mkdir(root + "/.hidden", 0755), 0);
+    testing::WriteFile(root + "/file.nes", "x");
+    ASSERT_EQ(::symlink("plain", root + "/folder-link"), 0);
+    ASSERT_EQ(::symlink("file.nes", root + "/file-link"), 0);
+    ASSERT_EQ(::symlink("missing", root + "/dangling"), 0);
+
+    QStringList names = files.listFolders(DecodeFileName(root), false).toStringList();
+    names.sort();
+    QStringList expected = {DecodeFileName(odd), u"folder-link"_s, u"plain"_s};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    // Every listed name gives back the exact bytes of the folder's name.
+    const QByteArrayList onDisk = testing::namesIn(root);
+    for (const QString& name : names)
+        EXPECT_TRUE(onDisk.contains(EncodeFileName(name))) << DisplayFileName(name).toStdString();
+
+    names = files.listFolders(DecodeFileName(root), true).toStringList();
+    names.sort();
+    expected << u".hidden"_s;
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    // As listFiles, a folder that is not there is not found.
+    for (const QString& missing : {path("missing"), path("file.nes")}) {
+        const Thrown thrown = thrownBy([&] { files.listFolders(missing, true); });
+        EXPECT_EQ(thrown.number, ErrorNumber::PathNotFound) << missing.toStdString();
+        EXPECT_TRUE(thrown.description.contains(missing)) << thrown.description.toStdString();
+    }
+}
+
+TEST_F(NativeFileSystemTest, ReportsMissingAndUnreadablePaths) {
     testing::WriteFile(root + "/file.nes", "x");
     const struct {
         const char* name;
@@ -109,7 +143,7 @@ TEST_F(PosixFileSystemTest, ReportsMissingAndUnreadablePaths) {
     }
 }
 
-TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
+TEST_F(NativeFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
     // Snapshots named after a ROM that are not pictures to read: each must give an error other
     // than 76 (the snapshot viewer then tries the next format), at once.
     ASSERT_EQ(::mkfifo(root + "/Game.bmp", 0644), 0);
@@ -157,7 +191,7 @@ TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimitAndNeverBlocks) {
     }
 }
 
-TEST_F(PosixFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
+TEST_F(NativeFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
     ASSERT_EQ(::mkfifo(root + "/rom.fifo", 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", root + "/rom.dev"), 0);
     ASSERT_EQ(::mkdir(root + "/rom.dir", 0755), 0);
@@ -223,7 +257,7 @@ TEST_F(PosixFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
     EXPECT_EQ(files.fileFacts(path("rom.short")), (FileFacts{3, 1'000'000'000'000'005, true}));
 }
 
-TEST_F(PosixFileSystemTest, ChangesAndReportsTheCurrentFolder) {
+TEST_F(NativeFileSystemTest, ChangesAndReportsTheCurrentFolder) {
     const QString before = files.currentFolder();
     ASSERT_EQ(::mkdir(root + "/\xE9t\xE9 folder", 0755), 0);
     const QString target = path("\xE9t\xE9 folder");
@@ -235,7 +269,7 @@ TEST_F(PosixFileSystemTest, ChangesAndReportsTheCurrentFolder) {
     EXPECT_EQ(files.currentFolder(), before);
 }
 
-TEST_F(PosixFileSystemTest, ExistsAndFolderStamp) {
+TEST_F(NativeFileSystemTest, ExistsAndFolderStamp) {
     testing::WriteFile(root + "/file.nes", "x");
     EXPECT_TRUE(files.exists(path("file.nes")));
     EXPECT_TRUE(files.exists(DecodeFileName(root)));
@@ -248,7 +282,7 @@ TEST_F(PosixFileSystemTest, ExistsAndFolderStamp) {
     EXPECT_EQ(files.folderStamp(path("missing")), -1);
 }
 
-TEST_F(PosixFileSystemTest, WriteFileReplacesTheContentAtOnce) {
+TEST_F(NativeFileSystemTest, WriteFileReplacesTheContentAtOnce) {
     const QByteArray target = root + "/\xE9t\xE9.sav";
     const QString name = DecodeFileName(target);
     files.writeFile(name, "first");
@@ -288,7 +322,7 @@ struct stat statOf(const QByteArray& path, bool followLinks = true) {
     return info;
 }
 
-TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesReadOnlyFiles) {
+TEST_F(NativeFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesReadOnlyFiles) {
     // As the user nobody, since root may write any file and any folder whatever its mode.
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(root.constData(), testing::Nobody, testing::Nobody), 0);
@@ -410,7 +444,7 @@ TEST_F(PosixFileSystemTest, WriteFileGoesThroughLinksKeepsPermissionsAndRefusesR
     EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
-TEST_F(PosixFileSystemTest, FailedWriteLeavesNothingBehind) {
+TEST_F(NativeFileSystemTest, FailedWriteLeavesNothingBehind) {
     ASSERT_EQ(::mkdir(root + "/folder", 0755), 0);
     testing::WriteFile(root + "/file", "x");
     const struct {

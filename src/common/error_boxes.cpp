@@ -1,6 +1,6 @@
-#include "host/error_boxes.h"
+#include "common/error_boxes.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 
 namespace vantro::host {
 

@@ -1,4 +1,4 @@
-#include "host/file_pattern.h"
+#include "roms/file_pattern.h"
 
 #include "common/text.h"
 

@@ -1,15 +1,14 @@
+// Starting programs with the POSIX calls: fork() and exec() on the exact bytes of every
+// argument (see file_names.h). Chosen in src/host/CMakeLists.txt.
+
 #include "host/native_processes.h"
 
-#include <QtGlobal>
-
-#include <cstdlib>
-
-#ifndef Q_OS_WIN
-
 #include "host/file_names.h"
+#include "host/posix_support.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,29 +26,12 @@ struct ChildReport {
     int error;
 };
 
-// "<subject>: <the operating system's reason>".
-QString reasonFor(const QString& subject, int error) {
-    if (subject.isEmpty())
-        return qt_error_string(error);
-    return subject + QStringLiteral(": ") + qt_error_string(error);
-}
-
-QByteArray currentFolderBytes() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return QByteArray(buffer.data());
-}
-
 // `path` made absolute against the current folder, so that the working folder does not change
 // what a relative program path names.
 QByteArray absolutePath(const QByteArray& path) {
     if (path.startsWith('/'))
         return path;
-    const QByteArray current = currentFolderBytes();
+    const QByteArray current = posix::CurrentFolderBytes();
     if (current.isEmpty())
         return path;
     return current.endsWith('/') ? current + path : current + '/' + path;
@@ -94,7 +76,7 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
     int resolveError = 0;
     const QByteArray path = resolveProgram(EncodeFileName(program), resolveError);
     if (path.isEmpty())
-        return reasonFor(DisplayFileName(program), resolveError);
+        return posix::WithReason(DisplayFileName(program), resolveError);
 
     std::vector<QByteArray> argumentBytes;
     argumentBytes.reserve(arguments.size() + 1);
@@ -114,7 +96,7 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return reasonFor(QStringLiteral("pipe"), errno);
+        return posix::WithReason(QStringLiteral("pipe"), errno);
     const int readEnd = pipeFds[0];
     const int writeEnd = pipeFds[1];
 
@@ -123,7 +105,7 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
         const int error = errno;
         ::close(readEnd);
         ::close(writeEnd);
-        return reasonFor(QStringLiteral("fork"), error);
+        return posix::WithReason(QStringLiteral("fork"), error);
     }
     if (child == 0) {
         // The intermediate child: a new session, then a grandchild that init adopts, so the
@@ -166,14 +148,14 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
         return std::nullopt; // end of file: execv() closed the pipe, the program runs
     switch (report.stage) {
     case ChildReport::Fork:
-        return reasonFor(QStringLiteral("fork"), report.error);
+        return posix::WithReason(QStringLiteral("fork"), report.error);
     case ChildReport::ChangeFolder:
-        return reasonFor(QStringLiteral("working folder ") + DisplayFileName(workingFolder),
-                         report.error);
+        return posix::WithReason(QStringLiteral("working folder ") + DisplayFileName(workingFolder),
+                                 report.error);
     case ChildReport::Exec:
         break;
     }
-    return reasonFor(DisplayFileName(DecodeFileName(path)), report.error);
+    return posix::WithReason(DisplayFileName(DecodeFileName(path)), report.error);
 }
 
 void NativeProcesses::endAtOnce() {
@@ -181,30 +163,3 @@ void NativeProcesses::endAtOnce() {
 }
 
 } // namespace vantro::host
-
-#else // Q_OS_WIN
-
-#include <QProcess>
-
-namespace vantro::host {
-
-std::optional<QString> NativeProcesses::startDetached(const QString& program,
-                                                      const QStringList& arguments,
-                                                      const QString& workingFolder) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    qint64 pid = 0;
-    if (process.startDetached(&pid))
-        return std::nullopt;
-    return process.errorString();
-}
-
-void NativeProcesses::endAtOnce() {
-    std::_Exit(1);
-}
-
-} // namespace vantro::host
-
-#endif // Q_OS_WIN

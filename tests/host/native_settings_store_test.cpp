@@ -1,7 +1,8 @@
-#include "host/qt_settings_store.h"
+#include "host/native_settings_store.h"
 
 #include "common/runtime_error.h"
 #include "host/file_names.h"
+#include "host/settings_key_escape.h"
 #include "support/files.h"
 
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ int errorNumber(const std::function<void()>& action, QString* description = null
     return 0;
 }
 
-class QtSettingsStoreTest : public ::testing::Test {
+class NativeSettingsStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = dir.filePath(u"Vantro.conf"_s);
@@ -103,17 +104,17 @@ TEST(StoreKeys, EscapesOnlySeparatorsPercentAndUndecodableBytes) {
         EXPECT_EQ(UnescapeStoreKey(EscapeStoreKey(key)), key) << key.toStdString();
 }
 
-TEST_F(QtSettingsStoreTest, KeysRoundTripThroughTheFile) {
+TEST_F(NativeSettingsStoreTest, KeysRoundTripThroughTheFile) {
     const QStringList keys = awkwardKeys();
     {
-        QtSettingsStore store(path);
+        NativeSettingsStore store(path);
         store.checkReadable();
         for (int i = 0; i < keys.size(); ++i)
             store.write(Captions, keys[i], u"caption %1"_s.arg(i));
         store.write(Settings, u"Width"_s, u"640"_s);
         store.commit();
     }
-    QtSettingsStore fresh(path);
+    NativeSettingsStore fresh(path);
     fresh.checkReadable();
     for (int i = 0; i < keys.size(); ++i)
         EXPECT_EQ(fresh.read(Captions, keys[i], u"absent"_s), u"caption %1"_s.arg(i))
@@ -130,7 +131,7 @@ TEST_F(QtSettingsStoreTest, KeysRoundTripThroughTheFile) {
     EXPECT_EQ(text.count(u'='), keys.size() + 1) << text.toStdString();
 }
 
-TEST_F(QtSettingsStoreTest, ValuesRoundTripThroughTheFile) {
+TEST_F(NativeSettingsStoreTest, ValuesRoundTripThroughTheFile) {
     const QStringList values = {
         u"a, b"_s,       u"\"quoted\""_s, u"100%"_s,       u"C:\\Games\\nes"_s,
         u"  padded  "_s, u""_s,           u"semi;colon"_s, u"=equals"_s,
@@ -138,24 +139,24 @@ TEST_F(QtSettingsStoreTest, ValuesRoundTripThroughTheFile) {
         u"tab\there"_s,  u"日本 été"_s,   u"\\"_s,         u"a,b,c"_s,
     };
     {
-        QtSettingsStore store(path);
+        NativeSettingsStore store(path);
         for (int i = 0; i < values.size(); ++i)
             store.write(Settings, u"Value%1"_s.arg(i), values[i]);
         store.commit();
     }
-    QtSettingsStore fresh(path);
+    NativeSettingsStore fresh(path);
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(fresh.read(Settings, u"Value%1"_s.arg(i), u"absent"_s), values[i])
             << values[i].toStdString();
 }
 
-TEST_F(QtSettingsStoreTest, ReadsHandWrittenFilesWithCommentsAndLists) {
+TEST_F(NativeSettingsStoreTest, ReadsHandWrittenFilesWithCommentsAndLists) {
     testing::WriteFile(path, "# written by hand\n"
                              "[Settings]\n"
                              "List=a, b\n"
                              "Quoted=\"x, y\"\n"
                              "Plain=hello\n");
-    QtSettingsStore store(path);
+    NativeSettingsStore store(path);
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }), 0);
     EXPECT_EQ(store.read(Settings, u"List"_s, {}), u"a, b"_s);
     EXPECT_EQ(store.read(Settings, u"Quoted"_s, {}), u"x, y"_s);
@@ -164,22 +165,22 @@ TEST_F(QtSettingsStoreTest, ReadsHandWrittenFilesWithCommentsAndLists) {
     // The comment does not make a later commit look failed.
     store.write(Settings, u"Added"_s, u"1"_s);
     EXPECT_EQ(errorNumber([&] { store.commit(); }), 0);
-    QtSettingsStore fresh(path);
+    NativeSettingsStore fresh(path);
     EXPECT_EQ(fresh.read(Settings, u"Added"_s, {}), u"1"_s);
     EXPECT_EQ(fresh.read(Settings, u"Plain"_s, {}), u"hello"_s);
 }
 
-TEST_F(QtSettingsStoreTest, MissingFileReadsAsEmpty) {
-    QtSettingsStore store(path);
+TEST_F(NativeSettingsStoreTest, MissingFileReadsAsEmpty) {
+    NativeSettingsStore store(path);
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }), 0);
     EXPECT_EQ(store.read(Settings, u"Width"_s, u"fallback"_s), u"fallback"_s);
     EXPECT_EQ(store.location(), path);
     EXPECT_FALSE(QFile::exists(path)); // reading creates nothing
 }
 
-TEST_F(QtSettingsStoreTest, UnreadableFileIsReported) {
+TEST_F(NativeSettingsStoreTest, UnreadableFileIsReported) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"Vantro.conf"_s)); // a folder where the file should be
-    QtSettingsStore store(path);
+    NativeSettingsStore store(path);
     QString description;
     EXPECT_EQ(errorNumber([&] { store.checkReadable(); }, &description),
               ErrorNumber::PathFileAccessError);
@@ -188,16 +189,16 @@ TEST_F(QtSettingsStoreTest, UnreadableFileIsReported) {
 
 // Opened on a worker thread, the store reads what one opened here reads, and then works here as
 // one made here does: commits, and the save QSettings makes by itself from this thread's loop.
-TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
+TEST_F(NativeSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
     {
-        QtSettingsStore seed(path);
+        NativeSettingsStore seed(path);
         seed.write(Captions, u"a.nes"_s, u"Title A"_s);
         seed.write(Settings, u"Width"_s, u"640"_s);
         seed.commit();
     }
     QThreadPool worker;
-    const std::unique_ptr<QtSettingsStore> store =
-        QtSettingsStore::openInBackground(path, {Settings, Captions}, worker).get();
+    const std::unique_ptr<NativeSettingsStore> store =
+        NativeSettingsStore::openInBackground(path, {Settings, Captions}, worker).get();
     EXPECT_EQ(errorNumber([&] { store->checkReadable(); }), 0);
     EXPECT_EQ(store->location(), path);
     EXPECT_EQ(store->read(Captions, u"a.nes"_s, u"absent"_s), u"Title A"_s);
@@ -215,29 +216,30 @@ TEST_F(QtSettingsStoreTest, OpenedInTheBackgroundItWorksAsOneOpenedHere) {
 
     // A missing file reads as empty; a file that cannot be read is reported.
     const QString missing = dir.filePath(u"missing.conf"_s);
-    const auto empty = QtSettingsStore::openInBackground(missing, {Settings}, worker).get();
+    const auto empty = NativeSettingsStore::openInBackground(missing, {Settings}, worker).get();
     EXPECT_EQ(empty->read(Settings, u"Width"_s, u"fallback"_s), u"fallback"_s);
     EXPECT_FALSE(QFile::exists(missing));
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.conf"_s));
     const auto unreadable =
-        QtSettingsStore::openInBackground(dir.filePath(u"folder.conf"_s), {Settings}, worker).get();
+        NativeSettingsStore::openInBackground(dir.filePath(u"folder.conf"_s), {Settings}, worker)
+            .get();
     EXPECT_EQ(errorNumber([&] { unreadable->checkReadable(); }), ErrorNumber::PathFileAccessError);
 }
 
-TEST_F(QtSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
+TEST_F(NativeSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
     testing::WriteFile(path + u".lock"_s, QByteArray());
     QElapsedTimer clock;
     clock.start();
-    QtSettingsStore store(path);
+    NativeSettingsStore store(path);
     store.write(u"Settings"_s, u"EmuExe"_s, u"/x"_s);
     store.commit();
     // Without clearing, QSettings would wait out the lock's 30-second stale time.
     EXPECT_LT(clock.elapsed(), 15'000);
     EXPECT_FALSE(QFile::exists(path + u".lock"_s));
-    EXPECT_EQ(QtSettingsStore(path).read(u"Settings"_s, u"EmuExe"_s, {}), u"/x"_s);
+    EXPECT_EQ(NativeSettingsStore(path).read(u"Settings"_s, u"EmuExe"_s, {}), u"/x"_s);
 }
 
-TEST_F(QtSettingsStoreTest, CommitNeverRemovesALockThatAnotherWriterHolds) {
+TEST_F(NativeSettingsStoreTest, CommitNeverRemovesALockThatAnotherWriterHolds) {
     // Another writer has just created its lock file, which is still empty: QLockFile creates
     // the file, takes flock() on it and only then writes its process id. The writer keeps it so
     // for longer than a second, then lets it go as QLockFile does. A commit meanwhile must wait
@@ -288,37 +290,37 @@ TEST_F(QtSettingsStoreTest, CommitNeverRemovesALockThatAnotherWriterHolds) {
             FAIL() << "the writer did not make its lock";
         }
 
-        QtSettingsStore store(path);
+        NativeSettingsStore store(path);
         store.write(Settings, u"EmuExe"_s, QString::fromLatin1(row.name));
         EXPECT_EQ(errorNumber([&] { store.commit(); }), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the lock was taken from its writer";
-        EXPECT_EQ(QtSettingsStore(path).read(Settings, u"EmuExe"_s, {}),
+        EXPECT_EQ(NativeSettingsStore(path).read(Settings, u"EmuExe"_s, {}),
                   QString::fromLatin1(row.name));
         EXPECT_FALSE(QFile::exists(path + u".lock"_s));
     }
 }
 
-TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
+TEST_F(NativeSettingsStoreTest, FailedCommitIsReported) {
     const struct {
         const char* name;
-        std::function<QString()> prepare;              // gives the store's path
-        std::function<void(QtSettingsStore&)> breakIt; // runs before the failing commit
+        std::function<QString()> prepare;                  // gives the store's path
+        std::function<void(NativeSettingsStore&)> breakIt; // runs before the failing commit
     } cases[] = {
         {"folder is a file",
          [&] {
              testing::WriteFile(dir.filePath(u"file"_s), "x");
              return dir.filePath(u"file/Vantro.conf"_s);
          },
-         [](QtSettingsStore&) {}},
+         [](NativeSettingsStore&) {}},
         {"file is a folder",
          [&] {
              QDir(dir.path()).mkpath(u"folder/Vantro.conf"_s);
              return dir.filePath(u"folder/Vantro.conf"_s);
          },
-         [](QtSettingsStore&) {}},
+         [](NativeSettingsStore&) {}},
         // QSettings keeps the first error it met, here the comment's FormatError, so a later
         // failure to write does not show in status().
         {"folder replaced after a commit of a file with a comment",
@@ -328,7 +330,7 @@ TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
                                 "# comment\n[Settings]\nA=1\n");
              return dir.filePath(u"gone/Vantro.conf"_s);
          },
-         [&](QtSettingsStore& store) {
+         [&](NativeSettingsStore& store) {
              store.commit();
              QDir(dir.filePath(u"gone"_s)).removeRecursively();
              testing::WriteFile(dir.filePath(u"gone"_s), "now a file");
@@ -338,7 +340,7 @@ TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString storePath = c.prepare();
-        QtSettingsStore store(storePath);
+        NativeSettingsStore store(storePath);
         store.write(Settings, u"Width"_s, u"640"_s);
         c.breakIt(store);
         QString description;
@@ -348,8 +350,8 @@ TEST_F(QtSettingsStoreTest, FailedCommitIsReported) {
     }
 }
 
-TEST(QtSettingsStore, DefaultFileIsInTheUsersConfigurationFolder) {
-    EXPECT_EQ(QtSettingsStore::defaultFilePath(),
+TEST(NativeSettingsStore, DefaultFileIsInTheUsersConfigurationFolder) {
+    EXPECT_EQ(NativeSettingsStore::defaultFilePath(),
               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                   u"/Vantro/Vantro.conf"_s);
 }

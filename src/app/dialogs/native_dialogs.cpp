@@ -1,8 +1,8 @@
-#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/native_dialogs.h"
 
 #include "app/run/close_at_session_end.h"
 
-#include "host/app_identity.h"
+#include "common/app_identity.h"
 #include "host/file_names.h"
 
 #include <QApplication>
@@ -41,7 +41,11 @@ QString displayText(QString text) {
 
 } // namespace
 
-int QtDialogs::messageBox(const QString& prompt, int style, const QString& title) {
+NativeDialogs::NativeDialogs() : m_files(m_ownFiles) {}
+
+NativeDialogs::NativeDialogs(host::FileSystem& files) : m_files(files) {}
+
+int NativeDialogs::messageBox(const QString& prompt, int style, const QString& title) {
     const OpenBox open(*this);
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
@@ -96,8 +100,8 @@ int QtDialogs::messageBox(const QString& prompt, int style, const QString& title
     }
 }
 
-QString QtDialogs::inputBox(const QString& prompt, const QString& title,
-                            const QString& defaultText) {
+QString NativeDialogs::inputBox(const QString& prompt, const QString& title,
+                                const QString& defaultText) {
     const OpenBox open(*this);
     bool ok = false;
     const QString text =
@@ -106,8 +110,8 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
     return ok ? text : QString();
 }
 
-std::optional<QString> QtDialogs::browseForFolder(const QString& title,
-                                                  const QString& startFolder) {
+std::optional<QString> NativeDialogs::browseForFolder(const QString& title,
+                                                      const QString& startFolder) {
     const OpenBox open(*this);
 #ifdef Q_OS_WIN
     // File names there are UTF-16, which a QString keeps exactly.
@@ -115,7 +119,8 @@ std::optional<QString> QtDialogs::browseForFolder(const QString& title,
         owner(), title, startFolder.isEmpty() ? m_lastFolder : startFolder,
         QFileDialog::ShowDirsOnly);
 #else
-    const QString folder = BrowseFolders(title, startFolder, m_lastFolder, m_showHidden, owner());
+    const QString folder =
+        BrowseFolders(m_files, title, startFolder, m_lastFolder, m_showHidden, owner());
 #endif
     if (folder.isEmpty())
         return std::nullopt;

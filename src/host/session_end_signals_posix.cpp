@@ -1,8 +1,7 @@
+// The session-end signals with the POSIX calls: a handler that writes to a pipe. Chosen in
+// src/host/CMakeLists.txt.
+
 #include "host/session_end_signals.h"
-
-#include <QtGlobal>
-
-#ifndef Q_OS_WIN
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -170,19 +169,3 @@ void SessionEndSignals::readPipe() {
 }
 
 } // namespace vantro::host
-
-#else // Q_OS_WIN
-
-namespace vantro::host {
-
-bool SessionEndSignals::install() {
-    return false;
-}
-
-SessionEndSignals::SessionEndSignals(QObject* parent) : QObject(parent) {}
-
-void SessionEndSignals::readPipe() {}
-
-} // namespace vantro::host
-
-#endif // Q_OS_WIN

@@ -1,7 +1,8 @@
 // The toolkit's own boxes behind host::Dialogs, driven as a user would: the message box's
 // buttons, Escape and close box, and the folder browser.
-#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/native_dialogs.h"
 #include "host/file_names.h"
+#include "host/native_file_system.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,7 +104,7 @@ TEST(MessageBox, EachWayOfAnsweringGivesItsResult) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "style " << row.style << ", " << row.way);
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         const int result = whileShown<QMessageBox, int>(row.answer, [&] {
             return dialogs.messageBox(QStringLiteral("Path not found\r\n/roms"), row.style,
                                       QStringLiteral("Vantro"));
@@ -142,9 +143,9 @@ protected:
         return path;
     }
 
-    /// Shows the browser through QtDialogs for `startFolder`, runs `act` on the whole dialog and
-    /// gives the answer.
-    static std::optional<QString> browseAt(QtDialogs& dialogs, const QString& startFolder,
+    /// Shows the browser through NativeDialogs for `startFolder`, runs `act` on the whole dialog
+    /// and gives the answer.
+    static std::optional<QString> browseAt(NativeDialogs& dialogs, const QString& startFolder,
                                            const std::function<void(QDialog&)>& act) {
         const auto actOnWhole = [&](QDialog& browser) {
             for (const char* name : {"folderTree", "txtLocation", "lstPlaces", "chkShowHidden"})
@@ -160,8 +161,8 @@ protected:
         });
     }
 
-    /// Shows the browser through QtDialogs, runs `act` on its tree and gives the answer.
-    static std::optional<QString> browse(QtDialogs& dialogs,
+    /// Shows the browser through NativeDialogs, runs `act` on its tree and gives the answer.
+    static std::optional<QString> browse(NativeDialogs& dialogs,
                                          const std::function<void(QTreeWidget&)>& act) {
         return whileShown<QDialog, std::optional<QString>>(
             [&](QDialog& browser) {
@@ -247,7 +248,7 @@ TEST_F(FolderBrowser, ChosenFolderKeepsTheExactBytesOfItsName) {
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toHex(' ').toStdString());
         const QString shown = host::DisplayFileName(host::DecodeFileName(name));
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         const std::optional<QString> answer = browse(dialogs, [&](QTreeWidget& tree) {
             QTreeWidgetItem* start = tree.currentItem(); // the current folder
             ASSERT_NE(start, nullptr);
@@ -277,7 +278,7 @@ TEST_F(FolderBrowser, OpensAtTheFolderChosenLastElseAtTheCurrentFolder) {
     make(".hidden");
     const QByteArray hidden = make(".hidden/inner");
     const QByteArray plain = make("plain");
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList shownAtStart;
     const auto lookAndCancel = [&](QTreeWidget& tree) {
         shownAtStart = shownPath(tree.currentItem());
@@ -328,7 +329,7 @@ TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("Gamma")),
                             base.filePath(QStringLiteral("epsilon"))));
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList listed;
     QStringList inBeta;
     browse(dialogs, [&](QTreeWidget& tree) {
@@ -341,6 +342,57 @@ TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
     });
     EXPECT_EQ(listed, QStringList({"Alpha", "beta", "epsilon", "Gamma"})); // a link counts
     EXPECT_EQ(inBeta, QStringList{"inner"});
+}
+
+namespace {
+
+/// The real file system, but for the folders of one folder: they are the ones given here, and
+/// the folders whose folders were listed are recorded.
+class ListedFolders final : public host::FileSystem {
+public:
+    host::NativeFileSystem real;
+    QString folder;            ///< the folder whose folders are `names`
+    QStringList names;         ///< its folders
+    QStringList listedFolders; ///< every folder whose folders were listed, in order
+
+    QString currentFolder() override { return real.currentFolder(); }
+    void changeDrive(const QString& path) override { real.changeDrive(path); }
+    void changeFolder(const QString& path) override { real.changeFolder(path); }
+    host::NameList listFiles(const QString& path) override { return real.listFiles(path); }
+    host::NameList listFolders(const QString& path, bool hiddenToo) override {
+        listedFolders << path;
+        return path == folder ? host::NameList(names) : real.listFolders(path, hiddenToo);
+    }
+    bool exists(const QString& path) override { return real.exists(path); }
+    qint64 folderStamp(const QString& path) override { return real.folderStamp(path); }
+    QByteArray readFile(const QString& path) override { return real.readFile(path); }
+    std::optional<host::FileFacts> fileFacts(const QString& path) override {
+        return real.fileFacts(path);
+    }
+    host::FileHead readFileHead(const QString& path, qsizetype count) override {
+        return real.readFileHead(path, count);
+    }
+    void writeFile(const QString& path, const QByteArray& content) override {
+        real.writeFile(path, content);
+    }
+};
+
+} // namespace
+
+TEST_F(FolderBrowser, ListsTheFoldersThroughTheFileSystemItIsGiven) {
+    make("on-disk");
+    ListedFolders files;
+    files.folder = QString::fromLatin1(baseBytes);
+    files.names = {QStringLiteral("given"), QStringLiteral("Also given")};
+    NativeDialogs dialogs(files);
+    QStringList listed;
+    browse(dialogs, [&](QTreeWidget& tree) {
+        listed = shownNames(tree.currentItem());
+        pressCancel(tree);
+    });
+    EXPECT_EQ(listed, QStringList({"Also given", "given"}));
+    EXPECT_TRUE(files.listedFolders.contains(files.folder))
+        << files.listedFolders.join(u' ').toStdString();
 }
 
 namespace {
@@ -383,7 +435,7 @@ TEST_F(FolderBrowser, HiddenFoldersShowWithTheCheckBoxOrCtrlHForTheRestOfTheRun)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        QtDialogs dialogs; // a new run
+        NativeDialogs dialogs; // a new run
         QStringList before;
         QStringList after;
         bool checked = false;
@@ -443,7 +495,7 @@ TEST_F(FolderBrowser, OpensAtTheFolderInItsBoxAndOffersItAndTheHomeFolderAsPlace
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.inBox.toStdString());
-        QtDialogs dialogs;
+        NativeDialogs dialogs;
         QString openedAt;
         QStringList shown;
         QStringList places;
@@ -487,7 +539,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     const QByteArray home = make("home");
     qputenv("HOME", home);
     const QString base = QString::fromLatin1(baseBytes);
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
 
     // A typed path, absolute, relative to the folder shown or from "~", is chosen with Enter.
     const struct {
@@ -560,7 +612,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
 }
 
 TEST_F(FolderBrowser, KeysMoveThroughTheBrowserInOrder) {
-    QtDialogs dialogs;
+    NativeDialogs dialogs;
     QStringList order;
     browseAt(dialogs, {}, [&](QDialog& b) {
         QWidget* start = QApplication::focusWidget();

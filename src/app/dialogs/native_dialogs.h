@@ -1,12 +1,20 @@
 #pragma once
 
 #include "host/dialogs.h"
+#include "host/native_file_system.h"
 
 namespace vantro {
 
 /// The boxes of the window toolkit, owned by the open dialog, else by the main window.
-class QtDialogs final : public host::Dialogs {
+class NativeDialogs final : public host::Dialogs {
 public:
+    /// Boxes whose folder browser reads the folders through the operating system's file system.
+    NativeDialogs();
+    /// Boxes whose folder browser reads the folders through `files`, which outlives them.
+    explicit NativeDialogs(host::FileSystem& files);
+    NativeDialogs(const NativeDialogs&) = delete;
+    NativeDialogs& operator=(const NativeDialogs&) = delete;
+
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
@@ -18,7 +26,9 @@ public:
                                            const QString& startFolder) override;
 
 private:
-    QString m_lastFolder;      ///< the folder chosen last, empty before the first choice
+    host::NativeFileSystem m_ownFiles; ///< read through when no file system was given
+    host::FileSystem& m_files;         ///< what the folder browser reads the folders through
+    QString m_lastFolder;              ///< the folder chosen last, empty before the first choice
     bool m_showHidden = false; ///< whether the browser shows hidden folders, kept for the run
 };
 

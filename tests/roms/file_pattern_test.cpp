@@ -1,5 +1,5 @@
 #include "host/file_names.h"
-#include "host/file_pattern.h"
+#include "roms/file_pattern.h"
 
 #include "common/runtime_error.h"
 #include "support/memory_file_system.h"
