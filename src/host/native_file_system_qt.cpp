@@ -22,6 +22,30 @@ namespace {
     throw RuntimeError::withNumber(number, detail);
 }
 
+/// The error number for a file that could not be opened, read or written.
+int errorNumberOf(const QFileDevice& file) {
+    return file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
+                                                         : ErrorNumber::PathFileAccessError;
+}
+
+/// The facts of the regular file at `path`; throws as a read of it does when there is none.
+QFileInfo regularFileInfo(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (QFileInfo(info.absolutePath()).isDir())
+            throwFor(path, ErrorNumber::FileNotFound);
+        throwFor(path, ErrorNumber::PathNotFound);
+    }
+    if (!info.isFile())
+        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("not a regular file"));
+    return info;
+}
+
+void openForReading(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly))
+        throwFor(file.fileName(), errorNumberOf(file), file.errorString());
+}
+
 } // namespace
 
 QString NativeFileSystem::currentFolder() {
@@ -73,22 +97,11 @@ qint64 NativeFileSystem::folderStamp(const QString& folder) {
 }
 
 QByteArray NativeFileSystem::readFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (QFileInfo(info.absolutePath()).isDir())
-            throwFor(path, ErrorNumber::FileNotFound);
-        throwFor(path, ErrorNumber::PathNotFound);
-    }
-    if (!info.isFile())
-        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("not a regular file"));
+    const QFileInfo info = regularFileInfo(path);
     if (info.size() > MaxReadFileSize)
         throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFor(path,
-                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
-                                                               : ErrorNumber::PathFileAccessError,
-                 file.errorString());
+    openForReading(file);
     QByteArray content = file.read(MaxReadFileSize + 1);
     if (content.size() > MaxReadFileSize)
         throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
@@ -104,20 +117,9 @@ std::optional<FileFacts> NativeFileSystem::fileFacts(const QString& path) {
 }
 
 FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (QFileInfo(info.absolutePath()).isDir())
-            throwFor(path, ErrorNumber::FileNotFound);
-        throwFor(path, ErrorNumber::PathNotFound);
-    }
-    if (!info.isFile())
-        throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("not a regular file"));
+    const QFileInfo info = regularFileInfo(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFor(path,
-                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
-                                                               : ErrorNumber::PathFileAccessError,
-                 file.errorString());
+    openForReading(file);
     return {{info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000, true},
             file.read(std::max<qsizetype>(count, 0))};
 }
@@ -126,10 +128,7 @@ void NativeFileSystem::writeFile(const QString& path, const QByteArray& content)
     QSaveFile file(path);
     file.setDirectWriteFallback(true); // in place where the folder cannot take a new file
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throwFor(path,
-                 file.error() == QFileDevice::PermissionsError ? ErrorNumber::PermissionDenied
-                                                               : ErrorNumber::PathFileAccessError,
-                 file.errorString());
+        throwFor(path, errorNumberOf(file), file.errorString());
 }
 
 } // namespace vantro::host
