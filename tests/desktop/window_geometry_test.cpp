@@ -179,6 +179,31 @@ TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItInPlaceThenCha
     run->close();
 }
 
+// The window manager or compositor puts a window back to normal later. A size given before
+// that would be taken with a maximized window's frame (X11), or would not match the maximized
+// state that the compositor still holds, which then ends the program (Wayland).
+TEST_F(DesktopWindow, SetupAgainOnAMaximizedWindowPutsItBackAtItsStoredSize) {
+    auto run = startPlaced();
+    frmVantro& window = *run->window;
+    const QRect normal = window.frameGeometry();
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+    QTest::qWait(50);
+
+    window.SetupSequence();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.frameGeometry().size() == normal.size(); }, 5000))
+        << "size " << window.frameGeometry().width() << " x " << window.frameGeometry().height()
+        << ", normal " << normal.width() << " x " << normal.height();
+    QTest::qWait(300); // a protocol error ends the program meanwhile
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(window.frameGeometry().size(), normal.size());
+    if (platformPlacesWindows()) {
+        EXPECT_EQ(window.frameGeometry().topLeft(), normal.topLeft());
+    }
+    run->close();
+}
+
 TEST_F(DesktopWindow, ScreenReadersReadTheStatusBarPanelsAsShown) {
     auto run = startPlaced();
     const struct {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace vantro {
 
@@ -64,11 +65,18 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        noteFrameMargins();
         geometryChanged();
         break;
-    case QEvent::WindowStateChange:
-        applyGeometryAfterRestore(); // the window's state is the new one already
+    case QEvent::WindowStateChange: {
+        // The window's state is the new one already, its frame still the old state's.
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (!(old & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
+            !m_waitingForNormal && !currentFrameMargins().isNull())
+            m_normalMargins = currentFrameMargins();
+        applyGeometryAfterRestore();
         break;
+    }
     default:
         break;
     }
@@ -124,43 +132,109 @@ void WindowPlacement::setOuterGeometryTwips(const QRect& twips) {
     setOuterHeight(twips.height());
 }
 
-void WindowPlacement::putBackToNormal() {
-    if (m_window.isMinimized() || m_window.isMaximized())
-        m_window.showNormal(); // such a window cannot be placed; put it back to normal first
-}
-
 void WindowPlacement::setOuterLeft(int twips) {
-    putBackToNormal();
-    m_window.move(ToPixels(twips), m_window.frameGeometry().y());
+    changeOuterGeometry([&](QRect& outer) { outer.moveLeft(ToPixels(twips)); });
 }
 
 void WindowPlacement::setOuterTop(int twips) {
-    putBackToNormal();
-    m_window.move(m_window.frameGeometry().x(), ToPixels(twips));
+    changeOuterGeometry([&](QRect& outer) { outer.moveTop(ToPixels(twips)); });
 }
 
 void WindowPlacement::setOuterWidth(int twips) {
-    putBackToNormal();
-    const int frame = m_window.frameGeometry().width() - m_window.width();
-    m_window.resize(std::max(0, ToPixels(twips) - frame), m_window.height());
+    changeOuterGeometry([&](QRect& outer) { outer.setWidth(ToPixels(twips)); });
 }
 
 void WindowPlacement::setOuterHeight(int twips) {
-    putBackToNormal();
-    const int frame = m_window.frameGeometry().height() - m_window.height();
-    m_window.resize(m_window.width(), std::max(0, ToPixels(twips) - frame));
+    changeOuterGeometry([&](QRect& outer) { outer.setHeight(ToPixels(twips)); });
+}
+
+// A minimized or maximized window cannot be placed: it is put back to normal first, and the
+// edges asked for meanwhile are gathered on its normal outer geometry and given once it is back.
+void WindowPlacement::changeOuterGeometry(const std::function<void(QRect& outer)>& change) {
+    if (!m_outerAfterRestore && !isBackToNormal())
+        m_outerAfterRestore = m_window.normalGeometry() + normalFrameMargins();
+    if (m_outerAfterRestore) {
+        change(*m_outerAfterRestore);
+        putBackToNormal();
+        applyGeometryAfterRestore();
+        return;
+    }
+    const QRect current = m_window.frameGeometry();
+    QRect outer = current;
+    change(outer);
+    if (outer.topLeft() != current.topLeft())
+        m_window.move(outer.topLeft());
+    if (outer.size() != current.size()) {
+        const QMargins frame = normalFrameMargins();
+        m_window.resize(std::max(0, outer.width() - frame.left() - frame.right()),
+                        std::max(0, outer.height() - frame.top() - frame.bottom()));
+    }
 }
 
 void WindowPlacement::restoreTo(const QRect& normal) {
     m_geometryAfterRestore = normal;
-    m_window.showNormal();
+    putBackToNormal();
     applyGeometryAfterRestore();
 }
 
-void WindowPlacement::applyGeometryAfterRestore() {
-    if (!m_geometryAfterRestore.isValid() || m_window.isMaximized() || m_window.isMinimized())
+// The widget takes the normal state at once, the window manager or compositor later. A geometry
+// given before then is taken with the maximized window's thinner frame (X11), or does not match
+// the maximized state that the compositor still holds, which ends the program (Wayland): the
+// geometry waits for the platform's word that the window is back.
+void WindowPlacement::putBackToNormal() {
+    if (!m_window.isMinimized() && !m_window.isMaximized())
         return;
-    m_window.setGeometry(std::exchange(m_geometryAfterRestore, QRect()));
+    noteFrameMargins();
+    QWindow* handle = m_window.windowHandle();
+    if (isPlatform(u"offscreen") || handle == nullptr || !m_window.isVisible()) {
+        m_window.showNormal();
+        return;
+    }
+    // Nor is the window drawn meanwhile: a frame of the normal size drawn before the compositor
+    // has taken the window back would not match the maximized state either.
+    m_waitingForNormal = true;
+    m_window.setUpdatesEnabled(false);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    const auto backToNormal = [this, once, wait = ++m_normalWaits] {
+        if (!m_waitingForNormal || wait != m_normalWaits)
+            return;
+        disconnect(*once);
+        m_waitingForNormal = false;
+        m_window.setUpdatesEnabled(true);
+        applyGeometryAfterRestore();
+    };
+    m_window.showNormal();
+    *once = connect(handle, &QWindow::windowStateChanged, this, backToNormal);
+    QTimer::singleShot(NormalDeadlineMs, this, backToNormal);
+}
+
+bool WindowPlacement::isBackToNormal() const {
+    return !m_waitingForNormal && !m_window.isMaximized() && !m_window.isMinimized();
+}
+
+QMargins WindowPlacement::currentFrameMargins() const {
+    const QRect outer = m_window.frameGeometry();
+    const QRect inner = m_window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins WindowPlacement::normalFrameMargins() const {
+    return isBackToNormal() ? currentFrameMargins() : m_normalMargins;
+}
+
+void WindowPlacement::noteFrameMargins() {
+    if (isBackToNormal())
+        m_normalMargins = currentFrameMargins();
+}
+
+void WindowPlacement::applyGeometryAfterRestore() {
+    if (!isBackToNormal())
+        return;
+    if (m_geometryAfterRestore.isValid())
+        m_window.setGeometry(std::exchange(m_geometryAfterRestore, QRect()));
+    if (const std::optional<QRect> outer = std::exchange(m_outerAfterRestore, std::nullopt))
+        m_window.setGeometry(outer->marginsRemoved(m_normalMargins));
 }
 
 } // namespace vantro

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -30,6 +32,9 @@ public:
     /// A window manager that adjusts the geometry asked for (to its own rules, a panel, a tiling
     /// layout) never gives exactly the target: after this the window counts as placed anyway.
     static constexpr int PlacingDeadlineMs = 1500;
+    /// A compositor answers a window put back to normal within a round trip; a window is not
+    /// left undrawn longer than this if its answer never comes.
+    static constexpr int NormalDeadlineMs = 1000;
 
     /// Places `window`, which owns the placement. The first show starts the placing, which
     /// takes the stored outer geometry in twips from `stored`.
@@ -38,7 +43,7 @@ public:
     /// The window's outer geometry in twips.
     QRect outerGeometryTwips() const;
     /// Places the window by its outer geometry in twips, one edge after the other; a minimized
-    /// or maximized window is put back to normal first.
+    /// or maximized window is put back to normal first, and placed once it is back.
     void setOuterGeometryTwips(const QRect& twips);
     void setOuterLeft(int twips);
     void setOuterTop(int twips);
@@ -69,7 +74,12 @@ private:
     void placeByStoredGeometry();
     void geometryChanged();
     void applyGeometryAfterRestore();
+    void changeOuterGeometry(const std::function<void(QRect& outer)>& change);
     void putBackToNormal();
+    bool isBackToNormal() const;
+    QMargins currentFrameMargins() const;
+    QMargins normalFrameMargins() const;
+    void noteFrameMargins();
 
     QWidget& m_window;
     std::function<QRect()> m_stored;
@@ -81,6 +91,15 @@ private:
     QTimer m_quiet; ///< runs out once the geometry has stopped changing while being placed
     QElapsedTimer m_sinceGeometryChange;
     QRect m_geometryAfterRestore; ///< a maximized window's geometry once it is back to normal
+    /// The outer geometry asked for while the window was not yet back to normal, in pixels.
+    std::optional<QRect> m_outerAfterRestore;
+    /// True from a showNormal until the platform says that the window is back to normal, where
+    /// it says so later than the widget (Wayland).
+    bool m_waitingForNormal = false;
+    int m_normalWaits = 0; ///< counts the waits, so that an old wait's deadline ends none
+    /// The frame around the window when it was last normal: a maximized window's frame may be
+    /// thinner (window managers drop its borders), and a size is given for the normal one.
+    QMargins m_normalMargins;
 };
 
 } // namespace vantro
