@@ -95,6 +95,11 @@ public:
     /// keep its permissions that way, it is written in place. Throws RuntimeError with the
     /// operating system's reason when it cannot be written: 70 when we may not, else 75.
     virtual void writeFile(const QString& path, const QByteArray& content) = 0;
+
+    /// Makes the folder `folder` and every missing folder above it; nothing to do when it
+    /// exists. Throws RuntimeError with the operating system's reason when it cannot: 70 when we
+    /// may not, else 75.
+    virtual void makeFolder(const QString& folder) = 0;
 };
 
 } // namespace vantro::host

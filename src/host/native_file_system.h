@@ -20,6 +20,7 @@ public:
     std::optional<FileFacts> fileFacts(const QString& path) override;
     FileHead readFileHead(const QString& path, qsizetype count) override;
     void writeFile(const QString& path, const QByteArray& content) override;
+    void makeFolder(const QString& folder) override;
 };
 
 } // namespace vantro::host

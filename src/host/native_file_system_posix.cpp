@@ -163,6 +163,23 @@ bool NativeFileSystem::exists(const QString& path) {
     return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
+void NativeFileSystem::makeFolder(const QString& folder) {
+    const QByteArray path = nativePath(folder);
+    // Each folder from the top down: one that exists already (made meanwhile too) is fine.
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            posix::ThrowAccessError(DecodeFileName(part), errno);
+        if (end < 0)
+            break;
+    }
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        posix::ThrowAccessError(folder, errno);
+    if (!S_ISDIR(info.st_mode))
+        posix::ThrowAccessError(folder, ENOTDIR);
+}
+
 qint64 NativeFileSystem::folderStamp(const QString& folder) {
     struct stat info {};
     if (::stat(nativePath(folder).constData(), &info) != 0)

@@ -89,6 +89,12 @@ bool NativeFileSystem::exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
+void NativeFileSystem::makeFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throwFor(folder, ErrorNumber::PathFileAccessError,
+                 QStringLiteral("cannot make the folder"));
+}
+
 qint64 NativeFileSystem::folderStamp(const QString& folder) {
     const QFileInfo info(folder);
     if (!info.exists())

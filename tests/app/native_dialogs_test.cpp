@@ -375,6 +375,7 @@ public:
     void writeFile(const QString& path, const QByteArray& content) override {
         real.writeFile(path, content);
     }
+    void makeFolder(const QString& path) override { real.makeFolder(path); }
 };
 
 } // namespace

@@ -282,6 +282,24 @@ TEST_F(NativeFileSystemTest, ExistsAndFolderStamp) {
     EXPECT_EQ(files.folderStamp(path("missing")), -1);
 }
 
+TEST_F(NativeFileSystemTest, MakeFolderMakesEveryMissingFolderAndRefusesAFileInTheWay) {
+    files.makeFolder(path("a/b/c"));
+    files.makeFolder(path("a/b/c")); // there already: nothing to do
+    files.writeFile(path("a/b/c/cache"), "x");
+    EXPECT_EQ(files.readFile(path("a/b/c/cache")), "x");
+
+    testing::WriteFile(root + "/file", "x");
+    for (const char* inTheWay : {"file", "file/sub"}) {
+        SCOPED_TRACE(inTheWay);
+        try {
+            files.makeFolder(path(inTheWay));
+            ADD_FAILURE() << "made a folder where a file is";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), ErrorNumber::PathFileAccessError);
+        }
+    }
+}
+
 TEST_F(NativeFileSystemTest, WriteFileReplacesTheContentAtOnce) {
     const QByteArray target = root + "/\xE9t\xE9.sav";
     const QString name = DecodeFileName(target);

@@ -130,6 +130,7 @@ public:
     void writeFile(const QString& path, const QByteArray& content) override {
         real.writeFile(path, content);
     }
+    void makeFolder(const QString& folder) override { real.makeFolder(folder); }
 
 private:
     ListingLog m_listings;

@@ -187,6 +187,14 @@ void MemoryFileSystem::writeFile(const QString& path, const QByteArray& content)
     addFileLocked(parentOf(clean), nameOf(clean), content);
 }
 
+void MemoryFileSystem::makeFolder(const QString& folder) {
+    const std::lock_guard lock(m_mutex);
+    const QString clean = QDir::cleanPath(folder);
+    if (m_files.contains(clean))
+        fail(ErrorNumber::PathFileAccessError, folder);
+    addFolderLocked(clean);
+}
+
 void MemoryFileSystem::addFolderLocked(const QString& folder) {
     for (QString at = folder; !m_folders.contains(at); at = parentOf(at))
         m_folders.insert(at, {});

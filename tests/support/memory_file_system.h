@@ -69,6 +69,7 @@ public:
     std::optional<host::FileFacts> fileFacts(const QString& path) override;
     host::FileHead readFileHead(const QString& path, qsizetype count) override;
     void writeFile(const QString& path, const QByteArray& content) override;
+    void makeFolder(const QString& folder) override;
 
 private:
     struct Folder {
