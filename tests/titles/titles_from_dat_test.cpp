@@ -62,12 +62,14 @@ TEST_F(TitlesFromDatTest, NamesOnlyUneditedTitlesNumberedAndStoredWithOneCommit)
 
 TEST_F(TitlesFromDatTest, AStoreThatCannotBeWrittenWarnsOnceAndTheTitlesStillChange) {
     fake.store.failCommit = true;
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
     const int named = NameTitlesFromDat(
         *table, [&](const QString& name) { return gameOf(name); }, fake.host);
     EXPECT_EQ(named, 3);
     EXPECT_EQ((*table)[0].Caption, u"Example Quest (USA)"_s);
     ASSERT_EQ(fake.dialogs.calls.size(), 1u);
-    EXPECT_EQ(fake.dialogs.calls[0].kind, testing::BoxCall::Kind::Message);
+    EXPECT_TRUE(fake.dialogs.calls[0].prompt.startsWith(u"Vantro could not save the titles"_s))
+        << fake.dialogs.calls[0].prompt.toStdString();
 }
 
 } // namespace
