@@ -1,5 +1,6 @@
-// Reading a DAT of 3,000 games in each form (target: under 50 ms each), indexing its ROMs, and
-// identifying one ROM against an index of 10 such DATs. No user counters: the CSV output that
+// Reading a DAT of 3,000 games in each form (target: under 50 ms each), reading deeply nested
+// namespace declarations, indexing a DAT's ROMs, and identifying one ROM against an index of 10
+// such DATs. No user counters: the CSV output that
 // bench/run.sh reads needs the same counters in every row.
 #include "identify/dat_file.h"
 #include "identify/dat_index.h"
@@ -94,6 +95,27 @@ void BM_ReadClrMameProDat(benchmark::State& state) {
     Read(state, text, &ReadClrMameProDat);
 }
 BENCHMARK(BM_ReadClrMameProDat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// 20,000 nested elements, each declaring a namespace (about 600 KB): namespace processing off
+/// keeps this linear (Qt 6.4 with it on looks through every declaration in scope for each
+/// element).
+void BM_ReadNestedNamespaceDeclarations(benchmark::State& state) {
+    constexpr int Depth = 20'000;
+    QByteArray text = "<datafile xmlns:r=\"urn:r\">";
+    for (int i = 0; i < Depth; ++i)
+        text += "<x xmlns:p" + QByteArray::number(i) + "=\"urn:p\" r:a=\"\">";
+    text += QByteArray("</x>").repeated(Depth) + "</datafile>";
+    for (auto _ : state) {
+        const DatContents contents = ReadXmlDat(text);
+        benchmark::DoNotOptimize(contents);
+        if (contents.problem) {
+            state.SkipWithError("the nested elements did not read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ReadNestedNamespaceDeclarations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Adding the ROMs of one DAT of 3,000 games to an empty index.
 void BM_IndexDat(benchmark::State& state) {

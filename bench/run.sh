@@ -270,6 +270,7 @@ table="$work/table.md"
         text_dat=$(median_ms BM_ReadClrMameProDat/real_time)
         echo "| Reading a DAT of 3,000 games, XML form | $xml_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$xml_dat" 'BEGIN { print (a < 50) }')") |"
         echo "| Reading a DAT of 3,000 games, ClrMamePro form | $text_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$text_dat" 'BEGIN { print (a < 50) }')") |"
+        echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
         echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
     fi

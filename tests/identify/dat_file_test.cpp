@@ -265,7 +265,7 @@ QByteArray WithDoctype(const QByteArray& declarations, const QByteArray& use) {
            "]>\n<datafile><game name=\"" + use + "\"><rom name=\"r\"/></game></datafile>\n";
 }
 
-TEST(ReadXmlDat, ExpandsNoEntityOfItsOwn) {
+TEST(ReadXmlDat, RefusesDeclarationsAndCrowdedElements) {
     QByteArray laughs = "<!ENTITY lol0 \"lol\">\n";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY lol" + QByteArray::number(i) + " \"";
@@ -276,22 +276,47 @@ TEST(ReadXmlDat, ExpandsNoEntityOfItsOwn) {
     // Qt's own limit stops each expansion at 4,096 characters, but not their sum: these 100 KB
     // would expand to 80 million characters.
     const QByteArray wide = "<!ENTITY wide \"" + QByteArray(4000, 'x') + "\">\n";
-    const struct {
-        const char* what;
-        QByteArray text;
-        int line; // where the DOCTYPE ends
-    } cases[] = {
-        {"billion laughs", WithDoctype(laughs, "&lol9;"), 13},
-        {"many uses of a large entity", WithDoctype(wide, QByteArray("&wide;").repeated(20'000)),
-         4},
+    QByteArray defaults = "<!-- harmless -->\n<!ATTLIST rom";
+    for (int i = 0; i < 1000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"x\"";
+    defaults += ">\n";
+    QByteArray crowded = "<rom";
+    for (int i = 0; i < 65; ++i)
+        crowded += " a" + QByteArray::number(i) + (i % 2 ? "='1'" : " = \"1\"");
+    const ProblemCase cases[] = {
+        {"billion laughs", WithDoctype(laughs, "&lol9;"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"many uses of a large entity", WithDoctype(wide, QByteArray("&wide;").repeated(20'000)), 3,
+         "The DAT declares <!ENTITY of its own"},
         {"an external entity", WithDoctype("<!ENTITY e SYSTEM \"file:///etc/hostname\">\n", "&e;"),
-         4},
+         3, "The DAT declares <!ENTITY of its own"},
         {"an external parameter entity",
-         WithDoctype("<!ENTITY % p SYSTEM \"file:///etc/hostname\">\n%p;\n", "x"), 5},
-        {"a harmless entity is refused too", WithDoctype("<!ENTITY n \"name\">\n", "&n;"), 4},
+         WithDoctype("<!ENTITY % p SYSTEM \"file:///etc/hostname\">\n%p;\n", "x"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"a harmless entity", WithDoctype("<!ENTITY n \"name\">\n", "&n;"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"attribute defaults", WithDoctype(defaults, "g"), 4,
+         "The DAT declares <!ATTLIST of its own, which DATs do not use."},
+        {"an element with 65 attributes",
+         "<datafile>\n<game>\n" + crowded + "\n/></game></datafile>", 3,
+         "An element has more attributes than any DAT has."},
     };
-    for (const auto& c : cases)
-        ExpectProblem({c.what, c.text, c.line, "The DAT declares entities of its own"});
+    for (const ProblemCase& c : cases)
+        ExpectProblem(c);
+}
+
+TEST(ReadXmlDat, ReadsNamesWholeWithTheirPrefixes) {
+    // 64 attributes, the most a DAT's element may have; "=" inside a value is no attribute.
+    QByteArray full = "<rom name=\"r\"";
+    for (int i = 0; i < 61; ++i)
+        full += " a" + QByteArray::number(i) + "=\"x=y\"";
+    const QByteArray text =
+        R"d(<datafile xmlns:x="urn:x"><x:game name="no"><rom name="n"/></x:game>)d"
+        R"d(<game x:name="a" name="g"><x:rom name="no"/>)d" +
+        full + R"d( x:sha1="zz" x:size="q"/></game></datafile>)d";
+    const DatContents contents = ReadXmlDat(text);
+    EXPECT_FALSE(contents.problem) << Text(contents.problem).toStdString();
+    EXPECT_EQ(contents.roms, QList{Rom(u"g"_s, u"r"_s, -1, std::nullopt)});
 }
 
 TEST(ReadXmlDat, NeverReadsAnExternalDtd) {
