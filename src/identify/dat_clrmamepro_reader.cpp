@@ -4,6 +4,8 @@
 #include "identify/dat_file.h"
 #include "identify/dat_rom_fields.h"
 
+#include <QStringDecoder>
+
 namespace vantro {
 
 namespace {
@@ -195,7 +197,7 @@ private:
             } else if (value.kind == Token::Kind::Open) {
                 skipGroup(value.line, u"group");
             } else if (key.text == "name") {
-                game = QString::fromUtf8(value.text);
+                game = decoded(value.text);
             }
         }
         // The name may come after the ROMs.
@@ -212,15 +214,19 @@ private:
                 skipGroup(value.line, u"group");
                 continue;
             }
-            if (auto problem =
-                    SetRomField(rom, QString::fromUtf8(key.text), QString::fromUtf8(value.text)))
+            if (auto problem = SetRomField(rom, decoded(key.text), decoded(value.text)))
                 fail(value.line, *problem);
         }
         if (!m_problem)
             m_roms.append(std::move(rom));
     }
 
+    /// The text of a token. QString::fromUtf8 would drop a byte order mark at its start.
+    QString decoded(QByteArrayView text) { return m_utf8.decode(text); }
+
     Tokenizer m_tokens;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom};
     QList<DatRom> m_roms;
     std::optional<DatProblem> m_problem;
 };

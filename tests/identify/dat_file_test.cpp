@@ -166,6 +166,9 @@ TEST(ReadClrMameProDat, ReadsQuotesGroupsAndSkipsWhatItDoesNotKnow) {
         {"parentheses stand alone: touching a word, they are part of it",
          R"d(game ( name Tetris(J) rom ( name (x).nes ) ))d",
          {Rom(u"Tetris(J)"_s, u"(x).nes"_s, -1, std::nullopt)}},
+        {"a byte order mark inside the text is part of a token",
+         "game ( name \xEF\xBB\xBF\"x rom ( name r ) )",
+         {Rom(u"\uFEFF\"x"_s, u"r"_s, -1, std::nullopt)}},
         {"nothing but a header", "clrmamepro ( name \"Empty\" )", {}},
     };
     for (const FormCase& c : cases)
