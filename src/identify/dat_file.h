@@ -42,9 +42,12 @@ struct DatContents {
 DatContents ReadDat(QByteArrayView bytes);
 
 /// Reads the XML (Logiqx datafile) form: the `rom` elements of each `game` under the root
-/// `datafile`; other elements and attributes are ignored. No external DTD or entity is ever
-/// read, and a DAT that declares entities of its own is a problem, so no text is expanded
-/// beyond the predefined entities and character references.
+/// `datafile`; other elements and attributes are ignored, and names count whole ("x:rom" is
+/// not "rom"). No external DTD or entity is ever read. Markup that DATs never hold and that
+/// would cost more than linear time is a problem: a declaration in the DTD (an entity, an
+/// attribute list, ...), and an element with more than 32 to 64 attributes (values that end
+/// in "=" count twice). So nothing is expanded beyond the predefined entities and character
+/// references.
 DatContents ReadXmlDat(QByteArrayView bytes);
 
 /// Reads the ClrMamePro text form: the `rom ( ... )` groups of each `game ( ... )` block; other
