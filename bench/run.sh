@@ -5,6 +5,8 @@
 #   - type to filter at 100,000 ROMs: one keystroke's filtering and the list's update;
 #   - following the ROM folder at 100,000 ROMs while a ROM is added every 50 ms for 5 seconds:
 #     the longest stall of the window's event loop;
+#   - reading a DAT of 3,000 games in the XML and in the ClrMamePro form, indexing it, and
+#     identifying one ROM against 10 such DATs;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
 #     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
 #     with the peak memory of each run; and Vantro on 100,000 ROMs in the file view against
@@ -121,7 +123,7 @@ scripts/install-packages.sh "${packages[@]}"
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
-    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -146,6 +148,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark snapshot
     run_benchmark filter
     run_benchmark folder_follow
+    run_benchmark dat
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -154,6 +157,16 @@ median_ms() {
         $1 == want {
             scale = ($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "s") ? 1e3 : 1
             printf "%.3f", $3 * scale; found = 1
+        }
+        END { if (!found) printf "n/a" }' "$work"/*.csv
+}
+
+# The same in nanoseconds, for what takes well under a millisecond.
+median_ns() {
+    awk -F, -v want="\"$1_median\"" '
+        $1 == want {
+            scale = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
+            printf "%.0f", $3 * scale; found = 1
         }
         END { if (!found) printf "n/a" }' "$work"/*.csv
 }
@@ -253,6 +266,13 @@ table="$work/table.md"
         echo "| Following the folder, 100,000 ROMs, file view, a ROM added every 50 ms for 5 s: longest stall of the window | $stall ms | $idle ms (the idle window, same timer) | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
         echo "| Following the folder, the same in the title view | $(median_ms BM_FollowWhileRomsAreAdded/title_view:1/iterations:1/manual_time) ms | | | for reference | |"
         echo "| Following the folder, 100,000 ROMs: one more ROM shown (the window's share, painted) | $(median_ms BM_ShowListingWithOneRomMore/real_time) ms | | | for reference | |"
+        xml_dat=$(median_ms BM_ReadXmlDat/real_time)
+        text_dat=$(median_ms BM_ReadClrMameProDat/real_time)
+        echo "| Reading a DAT of 3,000 games, XML form | $xml_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$xml_dat" 'BEGIN { print (a < 50) }')") |"
+        echo "| Reading a DAT of 3,000 games, ClrMamePro form | $text_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$text_dat" 'BEGIN { print (a < 50) }')") |"
+        echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
+        echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
+        echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
     fi
 } >"$table"
 

@@ -69,6 +69,11 @@ void MemoryFileSystem::removeFolder(const QString& folder) {
     m_files.removeIf([&](const auto& entry) { return entry.key().startsWith(under); });
 }
 
+void MemoryFileSystem::denyReading(const QString& path) {
+    const std::lock_guard lock(m_mutex);
+    m_denied.insert(QDir::cleanPath(path));
+}
+
 void MemoryFileSystem::setStamp(const QString& folder, qint64 stamp) {
     const std::lock_guard lock(m_mutex);
     const QString clean = QDir::cleanPath(folder);
@@ -119,9 +124,12 @@ void MemoryFileSystem::changeFolder(const QString& folder) {
 host::NameList MemoryFileSystem::listFiles(const QString& folder) {
     m_listings.note(folder);
     const std::lock_guard lock(m_mutex);
-    const auto found = m_folders.constFind(QDir::cleanPath(folder));
+    const QString clean = QDir::cleanPath(folder);
+    const auto found = m_folders.constFind(clean);
     if (found == m_folders.cend())
         fail(ErrorNumber::PathNotFound, folder);
+    if (m_denied.contains(clean))
+        fail(ErrorNumber::PermissionDenied, folder);
     return found->files;
 }
 
@@ -130,6 +138,8 @@ host::NameList MemoryFileSystem::listFolders(const QString& folder, bool hiddenT
     const QString clean = QDir::cleanPath(folder);
     if (!m_folders.contains(clean))
         fail(ErrorNumber::PathNotFound, folder);
+    if (m_denied.contains(clean))
+        fail(ErrorNumber::PermissionDenied, folder);
     const QString prefix = clean.endsWith(u'/') ? clean : clean + u'/';
     QStringList names;
     for (auto it = m_folders.keyBegin(); it != m_folders.keyEnd(); ++it) {
@@ -211,8 +221,11 @@ void MemoryFileSystem::addFileLocked(const QString& folder, const QString& name,
 
 const QByteArray& MemoryFileSystem::fileLocked(const QString& path) const {
     const QString clean = QDir::cleanPath(path);
-    if (const auto file = m_files.constFind(clean); file != m_files.cend())
+    if (const auto file = m_files.constFind(clean); file != m_files.cend()) {
+        if (m_denied.contains(clean))
+            fail(ErrorNumber::PermissionDenied, path);
         return *file;
+    }
     if (m_folders.contains(clean))
         fail(ErrorNumber::PathFileAccessError, path);
     fail(m_folders.contains(parentOf(clean)) ? ErrorNumber::FileNotFound

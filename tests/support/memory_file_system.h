@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <mutex>
 
@@ -37,6 +38,9 @@ public:
     void removeFile(const QString& path);
     /// Removes `folder` with everything in and under it.
     void removeFolder(const QString& folder);
+    /// Makes reading the file `path`, or listing the folder `path`, fail with error 70
+    /// (permission denied), as for a file or folder we may not read.
+    void denyReading(const QString& path);
     /// Sets the stamp of `folder`. A folder's stamp is 0 until the test sets it: the test says
     /// when its list of names counts as changed.
     void setStamp(const QString& folder, qint64 stamp);
@@ -86,6 +90,7 @@ private:
     QMap<QString, Folder> m_folders;    ///< by clean path
     QHash<QString, QByteArray> m_files; ///< by clean path
     QString m_current = QStringLiteral("/");
+    QSet<QString> m_denied; ///< clean paths that may not be read or listed
     QStringList m_reads;
     QStringList m_writes;
     int m_probes = 0;

@@ -1,0 +1,37 @@
+#pragma once
+
+// The properties that every DAT reader's result keeps, checked by both DAT fuzzers.
+
+#include "identify/dat_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vantro::fuzz {
+
+[[noreturn]] inline void Fail(const char* property) {
+    std::fprintf(stderr, "DAT reader property broken: %s\n", property);
+    std::abort();
+}
+
+inline void Check(bool holds, const char* property) {
+    if (!holds)
+        Fail(property);
+}
+
+/// A DAT with a problem gives no ROMs, and the problem's line lies in the input (`lines` is the
+/// most lines the input can have); every ROM's fields are in their ranges.
+inline void CheckContents(const DatContents& contents, qsizetype lines) {
+    if (contents.problem) {
+        Check(contents.roms.isEmpty(), "a DAT with a problem gives no ROMs");
+        Check(contents.problem->line >= 1 && contents.problem->line <= lines,
+              "the problem's line lies in the input");
+        Check(!contents.problem->message.isEmpty(), "the problem says what it is");
+    }
+    for (const DatRom& rom : contents.roms) {
+        Check(rom.size >= -1, "a size is -1 or a number of bytes");
+        Check(rom.sha1.isEmpty() || rom.sha1.size() == 20, "a SHA-1 is empty or 20 bytes");
+    }
+}
+
+} // namespace vantro::fuzz

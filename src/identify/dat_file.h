@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vantro {
+
+/// One ROM as a DAT lists it.
+struct DatRom {
+    QString game;                 ///< the name of the game it belongs to
+    QString name;                 ///< the ROM's file name
+    qint64 size = -1;             ///< in bytes; -1 when not given
+    std::optional<quint32> crc32; ///< nothing when not given
+    QByteArray sha1;              ///< 20 raw bytes; empty when not given
+    QString status;               ///< as written: "", "verified", "baddump", "nodump", ...
+
+    friend bool operator==(const DatRom&, const DatRom&) = default;
+};
+
+/// Why a DAT cannot be read, and where.
+struct DatProblem {
+    int line = 0; ///< 1-based
+    QString message;
+
+    friend bool operator==(const DatProblem&, const DatProblem&) = default;
+};
+
+/// What a DAT holds: its ROMs in the order written, or, when it cannot be read, the first
+/// problem and no ROMs at all (a DAT counts whole or not at all).
+struct DatContents {
+    QList<DatRom> roms;
+    std::optional<DatProblem> problem;
+};
+
+/// Reads a DAT in either form, told from its first bytes other than white space (and a UTF-8
+/// byte order mark): "<" is the XML form, anything else the ClrMamePro form. Empty or blank
+/// bytes are a problem. Pure; time and memory linear in the input.
+DatContents ReadDat(QByteArrayView bytes);
+
+/// Reads the XML (Logiqx datafile) form: the `rom` elements of each `game` under the root
+/// `datafile`; other elements and attributes are ignored, and names count whole ("x:rom" is
+/// not "rom"). No external DTD or entity is ever read. Markup that DATs never hold and that
+/// would cost more than linear time is a problem: a declaration in the DTD (an entity, an
+/// attribute list, ...), and an element with more than 32 to 64 attributes (values that end
+/// in "=" count twice). So nothing is expanded beyond the predefined entities and character
+/// references.
+DatContents ReadXmlDat(QByteArrayView bytes);
+
+/// Reads the ClrMamePro text form: the `rom ( ... )` groups of each `game ( ... )` block; other
+/// blocks (the `clrmamepro` header, `resource`, ...) and other keys (with their groups) are
+/// skipped. Tokens are separated by white space; "(" and ")" standing alone open and close
+/// groups; a token that starts with a double quote runs to the next one, spaces and parentheses
+/// included. Text is UTF-8.
+DatContents ReadClrMameProDat(QByteArrayView bytes);
+
+} // namespace vantro

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/file_system.h"
+#include "identify/dat_index.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vantro {
+
+/// The files taken for DATs in a DAT folder.
+inline const QString DatFilePattern = QStringLiteral("*.dat;*.xml");
+
+/// Reads the DATs (files matching DatFilePattern) in each of `folders` through `files`, folder
+/// by folder in the order given and file by file in name order, and indexes their ROMs. A
+/// folder that does not exist is skipped in silence. A folder or file that cannot be read, and
+/// a DAT that cannot be read whole (including a file in neither form), is skipped with one
+/// line to `warn`, e.g. "Skipped the DAT /dats/nes.dat, line 12: <why>".
+DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
+                  const std::function<void(const QString& warning)>& warn);
+
+} // namespace vantro

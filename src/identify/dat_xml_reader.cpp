@@ -1,0 +1,153 @@
+// The XML (Logiqx datafile) form of DAT, read with QXmlStreamReader.
+
+#include "identify/dat_file.h"
+#include "identify/dat_rom_fields.h"
+
+#include <QXmlStreamReader>
+
+namespace vantro {
+
+namespace {
+
+/// More attributes than any element of a DAT has. An attribute value that ends in "=" counts
+/// twice, so elements of up to half as many always pass.
+constexpr int MostAttributes = 64;
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// Finds, in one pass, markup that DATs never hold and on which Qt 6.4's QXmlStreamReader takes
+/// time or memory that grows faster than the input:
+/// - declarations in the DTD other than the DOCTYPE itself: an ATTLIST of 40,000 attributes
+///   took 22 s before the DTD was even reported, and its defaults are copied to every element
+///   it names; entities are expanded with a limit on each expansion but none on their sum
+///   (250 KB of references to one 4,000-character entity gave 200 million characters);
+/// - an element with more than MostAttributes attributes: each is compared with those before
+///   it (40,000 on one element took 14 s). Each "=" followed by a quote between one "<" and
+///   the next counts as an attribute: an attribute value cannot hold a "<".
+std::optional<DatProblem> findCostlyMarkup(QByteArrayView bytes) {
+    int line = 1;
+    int tagLine = 1;
+    int attributes = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '<') {
+            tagLine = line;
+            attributes = 0;
+            const QByteArrayView rest = bytes.sliced(i);
+            if (rest.startsWith("<!") && !rest.startsWith("<!--") &&
+                !rest.startsWith("<![CDATA[") && !rest.startsWith("<!DOCTYPE")) {
+                qsizetype end = 2;
+                while (end < qMin<qsizetype>(rest.size(), 12) && isAsciiLetter(rest[end]))
+                    ++end;
+                return DatProblem{line, QStringLiteral("The DAT declares %1 of its own, which "
+                                                       "DATs do not use.")
+                                            .arg(QString::fromLatin1(rest.first(end)))};
+            }
+        } else if (c == '=') {
+            qsizetype next = i + 1;
+            while (next < bytes.size() && isXmlSpace(bytes[next]))
+                ++next;
+            if (next < bytes.size() && (bytes[next] == '"' || bytes[next] == '\'') &&
+                ++attributes > MostAttributes)
+                return DatProblem{tagLine, QStringLiteral("An element has more attributes than "
+                                                          "any DAT has.")};
+        }
+    }
+    return std::nullopt;
+}
+
+class XmlDatReader {
+public:
+    explicit XmlDatReader(QByteArrayView bytes)
+        // The reader keeps a reference to the bytes only while ReadXmlDat runs.
+        : m_bytes(bytes), m_xml(QByteArray::fromRawData(bytes.data(), bytes.size())) {
+        // DATs use no namespaces, and Qt 6.4 looks through every namespace declaration in scope
+        // for each element: 20,000 nested declarations (600 KB) took 0.45 s with namespace
+        // processing and 0.09 s without (BM_ReadNestedNamespaceDeclarations in dat_bench).
+        // Names are then read whole, prefix included, so "x:name" is not "name".
+        m_xml.setNamespaceProcessing(false);
+    }
+
+    DatContents read() {
+        if (auto problem = findCostlyMarkup(m_bytes))
+            return {{}, problem};
+        if (readRoot())
+            readGames();
+        // Whatever follows the root must still be well-formed.
+        while (!m_problem && !m_xml.atEnd())
+            m_xml.readNext();
+        if (!m_problem && m_xml.hasError())
+            fail(m_xml.errorString());
+        if (m_problem)
+            return {{}, m_problem};
+        return {std::move(m_roms), std::nullopt};
+    }
+
+private:
+    void fail(const QString& message) { m_problem = DatProblem{int(m_xml.lineNumber()), message}; }
+
+    /// Reads up to the root element; true when it is a datafile.
+    bool readRoot() {
+        while (!m_xml.atEnd()) {
+            if (m_xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.qualifiedName() == u"datafile")
+                return true;
+            fail(QStringLiteral("Not a DAT: the root element is <%1>, not <datafile>.")
+                     .arg(m_xml.qualifiedName()));
+            return false;
+        }
+        return false;
+    }
+
+    void readGames() {
+        while (!m_problem && m_xml.readNextStartElement()) {
+            if (m_xml.qualifiedName() == u"game")
+                readGame();
+            else
+                m_xml.skipCurrentElement();
+        }
+    }
+
+    void readGame() {
+        const QString game = m_xml.attributes().value(QLatin1StringView("name")).toString();
+        while (!m_problem && m_xml.readNextStartElement()) {
+            if (m_xml.qualifiedName() == u"rom")
+                readRom(game);
+            m_xml.skipCurrentElement();
+        }
+    }
+
+    void readRom(const QString& game) {
+        DatRom rom;
+        rom.game = game;
+        for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
+            if (auto problem = SetRomField(rom, attribute.qualifiedName(), attribute.value())) {
+                fail(*problem);
+                return;
+            }
+        }
+        m_roms.append(std::move(rom));
+    }
+
+    QByteArrayView m_bytes;
+    QXmlStreamReader m_xml;
+    QList<DatRom> m_roms;
+    std::optional<DatProblem> m_problem;
+};
+
+} // namespace
+
+DatContents ReadXmlDat(QByteArrayView bytes) {
+    return XmlDatReader(bytes).read();
+}
+
+} // namespace vantro

@@ -1,0 +1,366 @@
+// Reading DATs in the XML and the ClrMamePro form: what each form says, the problems that make a
+// DAT unreadable (with their lines), entity tricks, truncated input and deep nesting.
+
+#include "identify/dat_file.h"
+
+#include "support/files.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace vantro {
+
+void PrintTo(const DatRom& rom, std::ostream* out) {
+    *out << '{' << rom.game.toStdString() << " / " << rom.name.toStdString() << ", size "
+         << rom.size << ", crc "
+         << (rom.crc32 ? QByteArray::number(*rom.crc32, 16).toStdString() : "none") << ", sha1 "
+         << (rom.sha1.isEmpty() ? "none" : rom.sha1.toHex().toStdString()) << ", status \""
+         << rom.status.toStdString() << "\"}";
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const char* const Sha1Hex = "0123456789abcdef0123456789ABCDEF01234567";
+
+DatRom Rom(const QString& game, const QString& name, qint64 size, std::optional<quint32> crc,
+           const char* sha1Hex = "", const QString& status = {}) {
+    return {game, name, size, crc, QByteArray::fromHex(sha1Hex), status};
+}
+
+QString Text(const std::optional<DatProblem>& problem) {
+    return problem ? u"line %1: %2"_s.arg(problem->line).arg(problem->message) : u"none"_s;
+}
+
+// One DAT in both forms: a headered entry with every field, a game of two ROMs (one a bad
+// dump, neither with a SHA-1), a ROM that was never dumped, and things to skip in each form.
+const QByteArray XmlDat = R"d(<?xml version="1.0"?>
+<!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "http://www.logiqx.com/Dats/datafile.dtd">
+<datafile>
+	<header>
+		<name>Console - Headered</name>
+		<version>20260101-000000</version>
+	</header>
+	<game name="Example Quest (USA)" cloneof="Example Quest (Japan)">
+		<description>Example Quest (USA)</description>
+		<rom name="Example Quest (USA).nes" size="262160" crc="5e6f7A8B" md5="00112233445566778899aabbccddeeff" sha1="0123456789abcdef0123456789ABCDEF01234567" status="verified" serial="X-1"/>
+	</game>
+	<game name="Two Parts">
+		<rom name="Two Parts (PRG).bin" size="16384" crc="00000001"/>
+		<rom name="Two Parts (CHR).bin" size="8192" crc="FFFFFFFF" status="baddump"/>
+	</game>
+	<game name="Missing">
+		<rom name="Missing.nes" status="nodump"/>
+	</game>
+</datafile>
+)d";
+
+const QByteArray ClrMameProDat = R"d(clrmamepro (
+	name "Console - Headered"
+	version 20260101-000000
+)
+
+game (
+	name "Example Quest (USA)"
+	cloneof "Example Quest (Japan)"
+	description "Example Quest (USA)"
+	rom ( name "Example Quest (USA).nes" size 262160 crc 5e6f7A8B md5 00112233445566778899aabbccddeeff sha1 0123456789abcdef0123456789ABCDEF01234567 status verified serial X-1 )
+)
+
+game (
+	name "Two Parts"
+	rom ( name "Two Parts (PRG).bin" size 16384 crc 00000001 )
+	rom ( name "Two Parts (CHR).bin" size 8192 crc FFFFFFFF status baddump )
+)
+
+game (
+	name Missing
+	rom ( name Missing.nes status nodump )
+)
+)d";
+
+const QList<DatRom> BothFormsRoms = {
+    Rom(u"Example Quest (USA)"_s, u"Example Quest (USA).nes"_s, 262160, 0x5E6F7A8B, Sha1Hex,
+        u"verified"_s),
+    Rom(u"Two Parts"_s, u"Two Parts (PRG).bin"_s, 16384, 0x00000001),
+    Rom(u"Two Parts"_s, u"Two Parts (CHR).bin"_s, 8192, 0xFFFFFFFF, "", u"baddump"_s),
+    Rom(u"Missing"_s, u"Missing.nes"_s, -1, std::nullopt, "", u"nodump"_s),
+};
+
+TEST(ReadDat, BothFormsGiveTheSameRoms) {
+    for (const QByteArray& text : {XmlDat, ClrMameProDat}) {
+        const DatContents contents = ReadDat(text);
+        EXPECT_FALSE(contents.problem) << Text(contents.problem).toStdString();
+        EXPECT_EQ(contents.roms, BothFormsRoms) << text.left(20).toStdString();
+    }
+    EXPECT_EQ(ReadXmlDat(XmlDat).roms, BothFormsRoms);
+    EXPECT_EQ(ReadClrMameProDat(ClrMameProDat).roms, BothFormsRoms);
+}
+
+struct FormCase {
+    const char* what;
+    QByteArray text;
+    QList<DatRom> roms;
+};
+
+void ExpectRoms(const FormCase& c) {
+    const DatContents contents = ReadDat(c.text);
+    EXPECT_FALSE(contents.problem) << c.what << ": " << Text(contents.problem).toStdString();
+    EXPECT_EQ(contents.roms, c.roms) << c.what;
+}
+
+TEST(ReadXmlDat, ReadsEntitiesEncodingsAndSkipsWhatItDoesNotKnow) {
+    const FormCase cases[] = {
+        {"predefined entities and character references",
+         R"d(<datafile><game name="Tom &amp; Jerry &#x26;&#38; Co">)d"
+         R"d(<rom name="a&lt;b&gt;&quot;.nes" crc="1"/></game></datafile>)d",
+         {Rom(u"Tom & Jerry && Co"_s, u"a<b>\".nes"_s, -1, 1)}},
+        {"a byte order mark, CR LF lines and an encoding other than UTF-8",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<datafile>\r\n<game name=\"caf\xC3\xA9\">\r\n"
+         "<rom name=\"x\" size=\"1\"/>\r\n</game>\r\n</datafile>\r\n",
+         {Rom(u"café"_s, u"x"_s, 1, std::nullopt)}},
+        {"Latin-1 declared",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><datafile><game name=\"caf\xE9\">"
+         "<rom name=\"x\"/></game></datafile>",
+         {Rom(u"café"_s, u"x"_s, -1, std::nullopt)}},
+        {"unknown elements, a rom outside a game, children of a rom, empty crc and sha1",
+         R"d(<datafile><rom name="stray" crc="1"/><game name="g"><release region="USA"/>)d"
+         R"d(<rom name="r" crc="" sha1=""><note><deep>x</deep></note></rom><disk name="d"/>)d"
+         R"d(</game><other><game name="nested"><rom name="n"/></game></other></datafile>)d",
+         {Rom(u"g"_s, u"r"_s, -1, std::nullopt)}},
+        {"no games", "<datafile><header><name>empty</name></header></datafile>", {}},
+        {"a game without a name, short crc and padded size",
+         R"d(<datafile><game><rom name="r" crc="abc" size=" 12 "/></game></datafile>)d",
+         {Rom(u""_s, u"r"_s, 12, 0xABC)}},
+    };
+    for (const FormCase& c : cases)
+        ExpectRoms(c);
+}
+
+TEST(ReadClrMameProDat, ReadsQuotesGroupsAndSkipsWhatItDoesNotKnow) {
+    const FormCase cases[] = {
+        {"quoted texts with spaces and parentheses",
+         R"d(game ( name "Game (USA) (Rev 1)" rom ( name "a ( b ) c).nes" size 1 ) ))d",
+         {Rom(u"Game (USA) (Rev 1)"_s, u"a ( b ) c).nes"_s, 1, std::nullopt)}},
+        {"the game's name after its ROMs",
+         "game (\n rom ( name a.bin crc 1 )\n rom ( name b.bin crc 2 )\n name late\n)",
+         {Rom(u"late"_s, u"a.bin"_s, -1, 1), Rom(u"late"_s, u"b.bin"_s, -1, 2)}},
+        {"unknown keys with nested groups in a game and in a rom",
+         R"d(game ( name g extra ( a ( b "c)" ) ( ) ) )d"
+         R"d(rom ( name r flags ( x ( y ) ) size 2 region "main cpu" crc 3 ) year 1990 ))d",
+         {Rom(u"g"_s, u"r"_s, 2, 3)}},
+        {"other top-level blocks, roms included, are skipped",
+         "resource ( name bios rom ( name bios.rom size 1 crc 2 ) )\n"
+         "emulator ( name \"x ) y\" nested ( ( ( ) ) ) )\ngame ( name g rom ( name r ) )",
+         {Rom(u"g"_s, u"r"_s, -1, std::nullopt)}},
+        {"a byte order mark, tabs and CR LF lines",
+         "\xEF\xBB\xBFgame\t(\r\n\tname\t\"caf\xC3\xA9\"\r\n\trom ( name x size 4 )\r\n)\r\n",
+         {Rom(u"café"_s, u"x"_s, 4, std::nullopt)}},
+        {"empty quoted texts and a quote inside a bare word",
+         R"d(game ( name "" rom ( name a"b size 1 status "" ) ))d",
+         {Rom(u""_s, u"a\"b"_s, 1, std::nullopt)}},
+        {"parentheses stand alone: touching a word, they are part of it",
+         R"d(game ( name Tetris(J) rom ( name (x).nes ) ))d",
+         {Rom(u"Tetris(J)"_s, u"(x).nes"_s, -1, std::nullopt)}},
+        {"a byte order mark inside the text is part of a token",
+         "game ( name \xEF\xBB\xBF\"x rom ( name r ) )",
+         {Rom(u"\uFEFF\"x"_s, u"r"_s, -1, std::nullopt)}},
+        {"nothing but a header", "clrmamepro ( name \"Empty\" )", {}},
+    };
+    for (const FormCase& c : cases)
+        ExpectRoms(c);
+}
+
+struct ProblemCase {
+    const char* what;
+    QByteArray text;
+    int line;
+    const char* message; // the start of the message
+};
+
+void ExpectProblem(const ProblemCase& c) {
+    const DatContents contents = ReadDat(c.text);
+    ASSERT_TRUE(contents.problem) << c.what;
+    EXPECT_EQ(contents.problem->line, c.line)
+        << c.what << ": " << Text(contents.problem).toStdString();
+    EXPECT_TRUE(contents.problem->message.startsWith(QString::fromUtf8(c.message)))
+        << c.what << ": " << contents.problem->message.toStdString();
+    EXPECT_TRUE(contents.roms.isEmpty()) << c.what << ": a DAT with a problem gives no ROMs";
+}
+
+TEST(ReadDat, XmlProblemsNameTheirLine) {
+    const QByteArray start = "<datafile>\n<game name=\"g\">\n<rom name=\"ok\" crc=\"1\"/>\n";
+    const ProblemCase cases[] = {
+        {"a sha1 with a letter that is not hex",
+         start + "<rom name=\"r\" "
+                 "sha1=\"0123456789abcdef0123456789abcdef0123456g\"/>\n</game></datafile>",
+         4, "The sha1 \"0123456789abcdef0123456789abcdef0123456g\" is not 40 hexadecimal digits."},
+        {"a sha1 of 39 digits",
+         start + "<rom sha1=\"0123456789abcdef0123456789abcdef0123456\"/>\n</game></datafile>", 4,
+         "The sha1"},
+        {"a crc of 9 digits", start + "\n<rom crc=\"123456789\"/></game></datafile>", 5,
+         "The crc \"123456789\" is not 8 hexadecimal digits."},
+        {"a crc that is not hex", start + "<rom crc=\"12G4\"/></game></datafile>", 4, "The crc"},
+        {"a negative size", start + "<rom size=\"-5\"/></game></datafile>", 4,
+         "The size \"-5\" is not a whole number of bytes."},
+        {"a size too large", start + "<rom size=\"9223372036854775808\"/></game></datafile>", 4,
+         "The size \"9223372036854775808\" is too large."},
+        {"cut short inside a tag", start + "<rom name=\"r\"", 4, "Premature end of document."},
+        {"cut short after a game", start + "</game>\n", 5, "Premature end of document."},
+        {"tags that do not match", start + "</datafile>\n", 4, "Opening and ending tag mismatch."},
+        {"a bad value after the problem-free part is still a problem",
+         start + "</game>\n<game><rom sha1=\"1\"/></game></datafile>", 5, "The sha1"},
+        {"content after the root", start + "</game></datafile>\n<datafile/>", 5,
+         "Extra content at end of document."},
+        {"an XML file that is not a DAT", "<?xml version=\"1.0\"?>\n<html>\n<body/></html>", 2,
+         "Not a DAT: the root element is <html>, not <datafile>."},
+        {"an empty file", "", 1, "The file holds nothing."},
+        {"blank lines only", " \n\t\n  ", 3, "The file holds nothing."},
+    };
+    for (const ProblemCase& c : cases)
+        ExpectProblem(c);
+}
+
+TEST(ReadDat, ClrMameProProblemsNameTheirLine) {
+    const QByteArray start = "clrmamepro ( name x )\ngame (\n name g\n";
+    const ProblemCase cases[] = {
+        {"a sha1 that is not hex", start + " rom ( name r\n sha1 xyz )\n)", 5,
+         "The sha1 \"xyz\" is not 40 hexadecimal digits."},
+        {"a crc of 9 digits", start + " rom ( crc 123456789 )\n)", 4, "The crc \"123456789\""},
+        {"a size that is not a number", start + " rom ( size 12k )\n)", 4, "The size \"12k\""},
+        {"a quote never closed, counted from where it opens",
+         start + " rom ( name \"r\n size 1 )\n)\n", 4,
+         "A quoted text starts here and is never closed."},
+        {"lines inside a quoted text count",
+         start + " description \"two\nlines\"\n rom ( crc x )\n)", 6, "The crc \"x\""},
+        {"a game never closed", start + " rom ( name r )\n\n", 2,
+         "The game opened here is never closed."},
+        {"a rom never closed", start + " rom ( name r\n size 1\n", 4,
+         "The rom opened here is never closed."},
+        {"a skipped group never closed", start + " extra ( ( )\n", 4,
+         "The group opened here is never closed."},
+        {"a header never closed", "clrmamepro (\n name x\n", 1,
+         "The block opened here is never closed."},
+        {"a key without a value", start + " rom ( name r size )\n)", 4,
+         "The key \"size\" has no value."},
+        {"a group where a key goes", start + " ( x )\n)", 4,
+         "Expected a key in the game, found \"(\"."},
+        {"rom followed by a word", start + " rom x\n)", 4, "Expected \"(\" after rom."},
+        {"a parenthesis that closes nothing", start + ")\n)\n", 5,
+         "Expected the name of a block, found \")\"."},
+        {"a block name without its group", "game\nname x", 2, "Expected \"(\" after \"game\"."},
+        {"a block name at the very end", "clrmamepro ( )\ngame", 2,
+         "Expected \"(\" after \"game\"."},
+        {"binary bytes", QByteArray("\x01\x02\x00\x7F\xFF garbage", 13), 1,
+         "Expected \"(\" after \"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"."},
+    };
+    for (const ProblemCase& c : cases)
+        ExpectProblem(c);
+}
+
+// A DOCTYPE whose internal subset declares `declarations`, and a datafile that uses `use`.
+QByteArray WithDoctype(const QByteArray& declarations, const QByteArray& use) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [\n" + declarations +
+           "]>\n<datafile><game name=\"" + use + "\"><rom name=\"r\"/></game></datafile>\n";
+}
+
+TEST(ReadXmlDat, RefusesDeclarationsAndCrowdedElements) {
+    QByteArray laughs = "<!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&lol" + QByteArray::number(i - 1) + ';';
+        laughs += "\">\n";
+    }
+    // Qt's own limit stops each expansion at 4,096 characters, but not their sum: these 100 KB
+    // would expand to 80 million characters.
+    const QByteArray wide = "<!ENTITY wide \"" + QByteArray(4000, 'x') + "\">\n";
+    QByteArray defaults = "<!-- harmless -->\n<!ATTLIST rom";
+    for (int i = 0; i < 1000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"x\"";
+    defaults += ">\n";
+    QByteArray crowded = "<rom";
+    for (int i = 0; i < 65; ++i)
+        crowded += " a" + QByteArray::number(i) + (i % 2 ? "='1'" : " = \"1\"");
+    const ProblemCase cases[] = {
+        {"billion laughs", WithDoctype(laughs, "&lol9;"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"many uses of a large entity", WithDoctype(wide, QByteArray("&wide;").repeated(20'000)), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"an external entity", WithDoctype("<!ENTITY e SYSTEM \"file:///etc/hostname\">\n", "&e;"),
+         3, "The DAT declares <!ENTITY of its own"},
+        {"an external parameter entity",
+         WithDoctype("<!ENTITY % p SYSTEM \"file:///etc/hostname\">\n%p;\n", "x"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"a harmless entity", WithDoctype("<!ENTITY n \"name\">\n", "&n;"), 3,
+         "The DAT declares <!ENTITY of its own"},
+        {"attribute defaults", WithDoctype(defaults, "g"), 4,
+         "The DAT declares <!ATTLIST of its own, which DATs do not use."},
+        {"an element with 65 attributes",
+         "<datafile>\n<game>\n" + crowded + "\n/></game></datafile>", 3,
+         "An element has more attributes than any DAT has."},
+    };
+    for (const ProblemCase& c : cases)
+        ExpectProblem(c);
+}
+
+TEST(ReadXmlDat, ReadsNamesWholeWithTheirPrefixes) {
+    // 64 attributes, the most a DAT's element may have; "=" inside a value is no attribute.
+    QByteArray full = "<rom name=\"r\"";
+    for (int i = 0; i < 61; ++i)
+        full += " a" + QByteArray::number(i) + "=\"x=y\"";
+    const QByteArray text =
+        R"d(<datafile xmlns:x="urn:x"><x:game name="no"><rom name="n"/></x:game>)d"
+        R"d(<game x:name="a" name="g"><x:rom name="no"/>)d" +
+        full + R"d( x:sha1="zz" x:size="q"/></game></datafile>)d";
+    const DatContents contents = ReadXmlDat(text);
+    EXPECT_FALSE(contents.problem) << Text(contents.problem).toStdString();
+    EXPECT_EQ(contents.roms, QList{Rom(u"g"_s, u"r"_s, -1, std::nullopt)});
+}
+
+TEST(ReadXmlDat, NeverReadsAnExternalDtd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dtd = dir.filePath(u"datafile.dtd"_s);
+    testing::WriteFile(dtd,
+                       "<!ENTITY secret \"SECRET\">\n<!ATTLIST rom status CDATA \"baddump\">\n");
+    for (const QString& systemId : {dtd, u"file://"_s + dtd}) {
+        const QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile SYSTEM \"" +
+                                systemId.toUtf8() +
+                                "\">\n<datafile><game name=\"g&secret;\"><rom name=\"r\"/>"
+                                "<description>&secret;</description></game></datafile>";
+        const DatContents contents = ReadXmlDat(text);
+        ASSERT_FALSE(contents.problem) << Text(contents.problem).toStdString();
+        ASSERT_EQ(contents.roms.size(), 1);
+        // Neither the entity nor the attribute default of the DTD was applied.
+        EXPECT_FALSE(contents.roms[0].game.contains(u"SECRET"_s)) << systemId.toStdString();
+        EXPECT_EQ(contents.roms[0].status, u""_s) << systemId.toStdString();
+    }
+}
+
+TEST(ReadDat, DeepNestingNeedsNoStack) {
+    constexpr int Depth = 200'000;
+    const QByteArray game = "\ngame ( name g rom ( name r ) )\n";
+    const QByteArray nested = "resource ( " + QByteArray("( ").repeated(Depth) +
+                              QByteArray(") ").repeated(Depth) + ")" + game;
+    const DatContents read = ReadClrMameProDat(nested);
+    EXPECT_FALSE(read.problem) << Text(read.problem).toStdString();
+    EXPECT_EQ(read.roms, QList{Rom(u"g"_s, u"r"_s, -1, std::nullopt)});
+
+    const QByteArray unclosed = "game ( name g\nx " + QByteArray("( ").repeated(Depth);
+    ExpectProblem({"deeply unclosed", unclosed, 2, "The group opened here is never closed."});
+
+    const QByteArray xml = "<datafile>" + QByteArray("<x>").repeated(Depth) +
+                           QByteArray("</x>").repeated(Depth) +
+                           "<game name=\"g\"><rom name=\"r\"/></game></datafile>";
+    const DatContents readXml = ReadXmlDat(xml);
+    EXPECT_FALSE(readXml.problem) << Text(readXml.problem).toStdString();
+    EXPECT_EQ(readXml.roms, QList{Rom(u"g"_s, u"r"_s, -1, std::nullopt)});
+}
+
+} // namespace
+} // namespace vantro

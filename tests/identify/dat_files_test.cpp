@@ -1,0 +1,87 @@
+// Loading the DATs of the DAT folders through the file system, with a warning for each one
+// skipped.
+
+#include "identify/dat_files.h"
+
+#include "common/runtime_error.h"
+#include "support/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+namespace vantro {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::MemoryFileSystem;
+using Verdict = Identification::Verdict;
+
+// A ClrMamePro DAT of one game whose ROM has the SHA-1 of 20 bytes `fill`.
+QByteArray ClrMameProDat(const QByteArray& game, char fill) {
+    return "game ( name \"" + game + "\" rom ( name \"" + game + ".nes\" sha1 " +
+           QByteArray(20, fill).toHex() + " ) )\n";
+}
+
+RomHashes WithSha1(char fill) {
+    return {{16, 0, QByteArray(20, fill)}, std::nullopt};
+}
+
+TEST(LoadDats, ReadsTheDatsOfEachFolderAndWarnsOfEveryOneSkipped) {
+    MemoryFileSystem files;
+    files.addFile(u"/dats/nes.dat"_s, ClrMameProDat("Alpha", 'a'));
+    files.addFile(u"/dats/Extra.XML"_s,
+                  "<datafile><game name=\"Beta\"><rom name=\"Beta.nes\" sha1=\"" +
+                      QByteArray(20, 'b').toHex() + "\"/></game></datafile>");
+    files.addFile(u"/dats/readme.txt"_s, ClrMameProDat("Not A Dat", 'r'));
+    files.addFile(u"/dats/broken.dat"_s, "game (\n name x\n rom ( sha1 12 )\n)\n");
+    files.addFile(u"/dats/page.xml"_s, "<html/>");
+    files.addFile(u"/dats/empty.dat"_s, "");
+    files.addFile(u"/dats/locked.dat"_s, ClrMameProDat("Locked", 'l'));
+    files.denyReading(u"/dats/locked.dat"_s);
+    files.addFileByBytes(u"/dats"_s, "odd\xFF.dat", "\x01\x02");
+    // Read after /dats although its name comes first: the same ROM under another game.
+    files.addFile(u"/more/a.dat"_s,
+                  ClrMameProDat("Alpha Again", 'a') + ClrMameProDat("Gamma", 'c'));
+    files.addFolder(u"/closed"_s);
+    files.denyReading(u"/closed"_s);
+
+    QStringList warnings;
+    const DatIndex index = LoadDats(files, {u"/dats"_s, u"/missing"_s, u"/more/"_s, u"/closed"_s},
+                                    [&](const QString& warning) { warnings.append(warning); });
+
+    const QString denied =
+        RuntimeError::withNumber(ErrorNumber::PermissionDenied, u"/dats/locked.dat"_s)
+            .description();
+    const QString closed =
+        RuntimeError::withNumber(ErrorNumber::PermissionDenied, u"/closed"_s).description();
+    const QStringList expected = {
+        u"Skipped the DAT /dats/broken.dat, line 3: The sha1 \"12\" is not 40 hexadecimal digits."_s,
+        u"Skipped the DAT /dats/empty.dat, line 1: The file holds nothing."_s,
+        u"Skipped the DAT /dats/locked.dat: "_s + denied,
+        u"Skipped the DAT /dats/odd\uFFFD.dat, line 1: Expected \"(\" after \"\uFFFD\uFFFD\"."_s,
+        u"Skipped the DAT /dats/page.xml, line 1: Not a DAT: the root element is <html>, not <datafile>."_s,
+        u"Skipped the DAT folder /closed: "_s + closed,
+    };
+    EXPECT_EQ(warnings, expected);
+
+    EXPECT_EQ(index.romCount(), 4);
+    EXPECT_EQ(index.identify(WithSha1('a'), u"x"_s),
+              (Identification{Verdict::Verified, u"Alpha"_s, {}}));
+    EXPECT_EQ(index.identify(WithSha1('b'), u"x"_s),
+              (Identification{Verdict::Verified, u"Beta"_s, {}}));
+    EXPECT_EQ(index.identify(WithSha1('c'), u"x"_s),
+              (Identification{Verdict::Verified, u"Gamma"_s, {}}));
+    EXPECT_EQ(index.identify(WithSha1('r'), u"x"_s), Identification{});
+    EXPECT_FALSE(files.readPaths().contains(u"/dats/readme.txt"_s));
+}
+
+TEST(LoadDats, NoFoldersOrOnlyMissingOnesGiveAnEmptyIndexInSilence) {
+    MemoryFileSystem files;
+    int warnings = 0;
+    const auto warn = [&](const QString&) { ++warnings; };
+    EXPECT_TRUE(LoadDats(files, {}, warn).empty());
+    EXPECT_TRUE(LoadDats(files, {u"/nowhere"_s, u""_s}, warn).empty());
+    EXPECT_EQ(warnings, 0);
+}
+
+} // namespace
+} // namespace vantro
