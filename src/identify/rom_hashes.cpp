@@ -89,8 +89,8 @@ RomHashes HashRom(QByteArrayView bytes) {
     RomHashes hashes;
     hashes.whole = {bytes.size(), bodyCrc, finish(whole.get())};
     if (hasHeader) {
-        hashes.whole.crc32 = quint32(
-            crc32_combine(crc32Of(0, header), bodyCrc, z_off_t(body.size())));
+        hashes.whole.crc32 =
+            quint32(crc32_combine(crc32Of(0, header), bodyCrc, z_off_t(body.size())));
         hashes.withoutHeader = HashedBytes{body.size(), bodyCrc, finish(withoutHeader.get())};
     }
     return hashes;
