@@ -6,7 +6,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <locale.h>
+#include <clocale> // newlocale, uselocale
 #include <memory>
 #include <optional>
 #include <variant>

@@ -230,9 +230,9 @@ HashCache HashCache::Deserialize(QByteArrayView bytes) {
     QHash<QString, RomScan> scans;
     scans.reserve(entries);
     for (qsizetype i = 0; i < entries && !reader.failed(); ++i) {
-        QString path = reader.text();
-        RomScan scan = reader.scan();
-        scans.insert(std::move(path), std::move(scan));
+        const QString path = reader.text();
+        const RomScan scan = reader.scan(); // after the path: the order of the file
+        scans.insert(path, scan);
     }
     // Two entries for one path are no cache that serialize wrote either.
     if (reader.failed() || !reader.atEnd() || scans.size() != entries)

@@ -5,10 +5,14 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <QRunnable>
+#include <QThreadPool>
 #include <QtGlobal>
 
-#include <algorithm>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace vantro {
 
@@ -59,10 +63,42 @@ quint32 crc32Of(quint32 crc, QByteArrayView bytes) {
         crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), z_size_t(bytes.size())));
 }
 
-// The bytes go through the digests a slice at a time, so that both SHA-1 passes and the CRC
-// read each slice while it is still in the first-level cache (the hash bench's rows for large
-// ROMs show the gain).
-constexpr qsizetype SliceSize = 16 * 1024;
+// The SHA-1 of `bytes`.
+QByteArray sha1Of(QByteArrayView bytes) {
+    const Context context = newSha1Context();
+    update(context.get(), bytes);
+    return finish(context.get());
+}
+
+// A ROM's body from this size on has its SHA-1 made on a second thread while this one makes the
+// whole ROM's SHA-1 and the CRC: where a core is free, the two SHA-1 passes take the time of one
+// (the hash bench's BM_HashRom rows, real time against processor time). Below it, handing the
+// work over costs more than it saves.
+constexpr qsizetype ParallelFrom = qsizetype(64) * 1024;
+
+// Runs `work` on the global thread pool, or on the calling thread when it is still waiting for a
+// pool thread once the caller wants its result: the caller never waits for a busy pool.
+class Helper {
+public:
+    explicit Helper(std::function<QByteArray()> work)
+        : m_task(std::make_shared<std::packaged_task<QByteArray()>>(std::move(work))),
+          m_result(m_task->get_future()),
+          m_runnable(QRunnable::create([task = m_task] { (*task)(); })) {
+        QThreadPool::globalInstance()->start(m_runnable);
+    }
+    QByteArray result() {
+        if (QThreadPool::globalInstance()->tryTake(m_runnable)) {
+            delete m_runnable;
+            (*m_task)();
+        }
+        return m_result.get();
+    }
+
+private:
+    std::shared_ptr<std::packaged_task<QByteArray()>> m_task;
+    std::future<QByteArray> m_result;
+    QRunnable* m_runnable;
+};
 
 } // namespace
 
@@ -72,26 +108,18 @@ RomHashes HashRom(QByteArrayView bytes) {
     const QByteArrayView header = bytes.first(hasHeader ? InesHeaderSize : 0);
     const QByteArrayView body = bytes.sliced(header.size());
 
-    // The body is read once for both digests and the CRC; the whole file's CRC joins the
-    // header's to the body's.
-    const Context whole = newSha1Context();
-    const Context withoutHeader = hasHeader ? newSha1Context() : nullptr;
-    update(whole.get(), header);
-    quint32 bodyCrc = 0;
-    for (qsizetype at = 0; at < body.size(); at += SliceSize) {
-        const QByteArrayView slice = body.sliced(at, std::min(SliceSize, body.size() - at));
-        update(whole.get(), slice);
-        if (withoutHeader)
-            update(withoutHeader.get(), slice);
-        bodyCrc = crc32Of(bodyCrc, slice);
-    }
-
+    std::optional<Helper> bodyDigest;
+    if (hasHeader && body.size() >= ParallelFrom)
+        bodyDigest.emplace([body] { return sha1Of(body); });
     RomHashes hashes;
-    hashes.whole = {bytes.size(), bodyCrc, finish(whole.get())};
+    const quint32 bodyCrc = crc32Of(0, body);
+    hashes.whole = {bytes.size(), bodyCrc, sha1Of(bytes)};
     if (hasHeader) {
+        // The whole ROM's CRC joins the header's to the body's: the body is read once for both.
         hashes.whole.crc32 =
             quint32(crc32_combine(crc32Of(0, header), bodyCrc, z_off_t(body.size())));
-        hashes.withoutHeader = HashedBytes{body.size(), bodyCrc, finish(withoutHeader.get())};
+        hashes.withoutHeader =
+            HashedBytes{body.size(), bodyCrc, bodyDigest ? bodyDigest->result() : sha1Of(body)};
     }
     return hashes;
 }

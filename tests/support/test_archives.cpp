@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
+#include <clocale> // newlocale, uselocale
 
 namespace vantro::testing {
 
