@@ -5,6 +5,8 @@
 #   - type to filter at 100,000 ROMs: one keystroke's filtering and the list's update;
 #   - following the ROM folder at 100,000 ROMs while a ROM is added every 50 ms for 5 seconds:
 #     the longest stall of the window's event loop;
+#   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
+#     same files; HashRom alone; the hash cache of 3,000 scans written and read;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
 #     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
 #     with the peak memory of each run; and Vantro on 100,000 ROMs in the file view against
@@ -113,15 +115,15 @@ done
 
 # ---- Set-up ------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libfontconfig-dev libqt6svg6
-    fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time
-    procps dbus-daemon)
+    fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev libgtest-dev libbenchmark-dev xvfb
+    xauth libx11-dev libxdamage-dev time procps dbus-daemon)
 scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
-    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_hash vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -146,6 +148,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark snapshot
     run_benchmark filter
     run_benchmark folder_follow
+    run_benchmark hash
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -253,6 +256,11 @@ table="$work/table.md"
         echo "| Following the folder, 100,000 ROMs, file view, a ROM added every 50 ms for 5 s: longest stall of the window | $stall ms | $idle ms (the idle window, same timer) | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
         echo "| Following the folder, the same in the title view | $(median_ms BM_FollowWhileRomsAreAdded/title_view:1/iterations:1/manual_time) ms | | | for reference | |"
         echo "| Following the folder, 100,000 ROMs: one more ROM shown (the window's share, painted) | $(median_ms BM_ShowListingWithOneRomMore/real_time) ms | | | for reference | |"
+        scan=$(median_ms BM_ScanRomFolder/real_time)
+        sha1sum=$(median_ms BM_Sha1sumFolder/real_time)
+        echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms) | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$scan" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        echo "| HashRom, one ROM of 128 KiB / 16 MiB | $(median_ms BM_HashRom/131072/real_time) / $(median_ms BM_HashRom/16777216/real_time) ms | | | for reference | |"
+        echo "| Hash cache of 3,000 scans: written / read | $(median_ms BM_HashCacheSerialize/real_time) / $(median_ms BM_HashCacheDeserialize/real_time) ms | | | for reference | |"
     fi
 } >"$table"
 
