@@ -4,9 +4,9 @@
 #   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
 #                         tests also under Xvfb with openbox and under weston), then the
 #                         checks: clang-format, clang-tidy, the fuzzers of the configuration
-#                         reader and the iNES header reader, every test again under
-#                         AddressSanitizer and UBSan (build-asan), and the Debian package
-#                         (built, checked by lintian, installed, run and removed)
+#                         reader, the iNES header reader and the hash cache reader, every test
+#                         again under AddressSanitizer and UBSan (build-asan), and the Debian
+#                         package (built, checked by lintian, installed, run and removed)
 #   scripts/dev.sh package  install what is missing, build the Debian package into the
 #                         checkout's parent folder and check it with lintian
 set -euo pipefail
@@ -214,6 +214,11 @@ fuzz_ines_header() {
     run_fuzzer ines_header_fuzzer ines_header "iNES header fuzzer" 64
 }
 
+# The hash cache reader's fuzzer.
+fuzz_hash_cache() {
+    run_fuzzer hash_cache_fuzzer hash_cache "hash cache fuzzer" 4096
+}
+
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
 # third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
 sanitized_tests() {
@@ -245,6 +250,7 @@ step "clang-format" check_format
 step "clang-tidy" check_tidy
 step "config reader fuzzer" fuzz_config_reader
 step "iNES header fuzzer" fuzz_ines_header
+step "hash cache fuzzer" fuzz_hash_cache
 step "tests under ASan and UBSan" sanitized_tests
 step "Debian package" package_road
 

@@ -225,17 +225,22 @@ HashCache HashCache::Deserialize(QByteArrayView bytes) {
     if (version != Version || checksum != crc32Of(body))
         return cache;
 
+    // Entries in the order serialize writes them, each path after the one before: a file of the
+    // same cache has the same bytes, and two entries for one path are no cache it wrote.
     Reader reader(body);
     const qsizetype entries = reader.count(8); // a path and facts take more than 8 bytes
     QHash<QString, RomScan> scans;
     scans.reserve(entries);
+    QString previous;
     for (qsizetype i = 0; i < entries && !reader.failed(); ++i) {
         const QString path = reader.text();
         const RomScan scan = reader.scan(); // after the path: the order of the file
+        if (i > 0 && !(previous < path))
+            return cache;
         scans.insert(path, scan);
+        previous = path;
     }
-    // Two entries for one path are no cache that serialize wrote either.
-    if (reader.failed() || !reader.atEnd() || scans.size() != entries)
+    if (reader.failed() || !reader.atEnd())
         return cache;
     cache.m_scans = std::move(scans);
     cache.m_changed = false;

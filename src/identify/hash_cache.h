@@ -19,7 +19,8 @@ namespace vantro {
 ///
 /// The file, all numbers little-endian:
 ///   header  8 bytes "VNTRHASH", u32 version (1), u32 CRC-32 of the body
-///   body    u32 number of entries, then each entry:
+///   body    u32 number of entries, then each entry, in the order of their paths (QString's
+///           operator<, no path twice):
 ///             text path; i64 size, i64 modified, u8 regular (the file's facts)
 ///             u8 outcome (RomScan::Outcome's number)
 ///             hashed whole; u8 with a form without header (0 or 1), then that hashed form
@@ -52,7 +53,8 @@ public:
 
     /// The cache that `bytes` (a file made by serialize) holds. A file that is empty, damaged,
     /// cut short, of another version or no cache at all gives an empty cache: nothing in it is
-    /// trusted unless its checksum and every length and value check out.
+    /// trusted unless its checksum and every length, value and the order of its entries check
+    /// out. So the bytes it takes are exactly those that serialize writes.
     static HashCache Deserialize(QByteArrayView bytes);
 
     /// True when the cache differs from the file it was read from (or when it was read from

@@ -167,6 +167,12 @@ TEST(HashCache, TrustsNothingInBytesThatAreNotAWholeCacheOfItsVersion) {
     pathPastTheEnd[4] = 127;
     QByteArray twiceTheSamePath = oneBody + oneBody.sliced(4);
     twiceTheSamePath[0] = 2;
+    const QByteArray two = CacheOf({{QStringLiteral("/a.nes"), HashedRom(100, 1)},
+                                    {QStringLiteral("/b.nes"), HashedRom(100, 1)}})
+                               .serialize();
+    const qsizetype entrySize = (two.size() - 16 - 4) / 2;
+    const QByteArray outOfOrder =
+        two.sliced(16, 4) + two.sliced(16 + 4 + entrySize) + two.sliced(16 + 4, entrySize);
 
     const struct {
         const char* name;
@@ -181,6 +187,7 @@ TEST(HashCache, TrustsNothingInBytesThatAreNotAWholeCacheOfItsVersion) {
         {"more entries than there are", WithBody(one, countTooLarge)},
         {"a path longer than the file", WithBody(one, pathPastTheEnd)},
         {"two entries for one path", WithBody(one, twiceTheSamePath)},
+        {"entries out of order", WithBody(two, outOfOrder)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +208,7 @@ TEST(HashCache, TrustsNothingInBytesThatAreNotAWholeCacheOfItsVersion) {
     // No file yet: an empty cache that has nothing to write.
     EXPECT_FALSE(HashCache::Deserialize({}).changed());
     EXPECT_EQ(HashCache::Deserialize(WithBody(one, oneBody)).size(), 1);
+    EXPECT_EQ(HashCache::Deserialize(WithBody(two, two.sliced(16))).size(), 2);
 }
 
 } // namespace
