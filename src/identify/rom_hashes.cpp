@@ -86,6 +86,13 @@ public:
           m_runnable(QRunnable::create([task = m_task] { (*task)(); })) {
         QThreadPool::globalInstance()->start(m_runnable);
     }
+    ~Helper() {
+        if (m_result.valid()) // the work reads the caller's bytes: it ends before they do
+            result();
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
     QByteArray result() {
         if (QThreadPool::globalInstance()->tryTake(m_runnable)) {
             delete m_runnable;
