@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace vantro {
 
@@ -195,20 +195,27 @@ void HashCache::keepOnly(const QSet<QString>& paths) {
 }
 
 QByteArray HashCache::serialize() const {
-    QStringList paths = m_scans.keys();
-    std::sort(paths.begin(), paths.end());
-    Writer body;
-    body.number<quint32>(quint32(paths.size()));
-    for (const QString& path : paths) {
-        body.text(path);
-        body.scan(m_scans.value(path));
-    }
+    std::vector<QHash<QString, RomScan>::const_iterator> entries;
+    entries.reserve(size_t(m_scans.size()));
+    for (auto entry = m_scans.cbegin(); entry != m_scans.cend(); ++entry)
+        entries.push_back(entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.key() < b.key(); });
+
+    // The header's room first, filled in once the body's checksum is known: the body is not
+    // copied again.
     Writer file;
-    file.bytes.reserve(HeaderSize + body.bytes.size());
+    file.bytes.reserve(HeaderSize + 4 + m_scans.size() * 256);
     file.bytes.append(Magic);
     file.number<quint32>(Version);
-    file.number<quint32>(crc32Of(body.bytes));
-    file.bytes.append(body.bytes);
+    file.number<quint32>(0);
+    file.number<quint32>(quint32(entries.size()));
+    for (const auto& entry : entries) {
+        file.text(entry.key());
+        file.scan(entry.value());
+    }
+    qToLittleEndian<quint32>(crc32Of(QByteArrayView(file.bytes).sliced(HeaderSize)),
+                             file.bytes.data() + 12);
     return file.bytes;
 }
 
