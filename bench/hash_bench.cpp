@@ -24,7 +24,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h> // environ
+#include <unistd.h> // environ, sync
 
 namespace {
 
@@ -103,7 +103,8 @@ void BM_Crc32OnePass(benchmark::State& state) {
 BENCHMARK(BM_Crc32OnePass)->Arg(FolderRomSize);
 
 /// A folder of 3,000 ROMs of 128 KiB, made the first time it is asked for and removed at exit;
-/// making it is never timed. Its files are read once so that every run reads from the cache.
+/// making it is never timed. Its files are read once so that every run reads from the page
+/// cache.
 const std::vector<QString>& RomFolder() {
     static QTemporaryDir folder;
     static std::vector<QString> paths;
@@ -117,6 +118,8 @@ const std::vector<QString>& RomFolder() {
                 file.write(NesRom(FolderRomSize, quint32(i))) != FolderRomSize)
                 bench::Fail(QStringLiteral("cannot write ") + paths.back());
         }
+        // Written to disk before any run, so that no run shares the machine with the writing.
+        ::sync();
         host::NativeFileSystem files;
         for (const QString& path : paths)
             files.readFile(path);
