@@ -52,7 +52,8 @@ double ProcessorMs(int who) {
 }
 
 /// Notes the processor time per iteration since `startMs` as the counter "cpu_ms": the
-/// benchmark's own CPU column counts the main thread only.
+/// benchmark's own CPU column counts the main thread only. Every benchmark here notes it (the
+/// CSV output needs the same counters in every row).
 void NoteProcessorTime(benchmark::State& state, int who, double startMs) {
     state.counters["cpu_ms"] = (ProcessorMs(who) - startMs) / double(state.iterations());
 }
@@ -80,12 +81,14 @@ void BM_Sha1OnePass(benchmark::State& state) {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state) {
         EVP_DigestInit_ex(context, sha1, nullptr);
         EVP_DigestUpdate(context, rom.data(), size_t(rom.size()));
         EVP_DigestFinal_ex(context, digest, &length);
         benchmark::DoNotOptimize(digest);
     }
+    NoteProcessorTime(state, RUSAGE_SELF, start);
     EVP_MD_CTX_free(context);
     EVP_MD_free(sha1);
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -95,10 +98,12 @@ BENCHMARK(BM_Sha1OnePass)->Arg(FolderRomSize);
 /// One CRC-32 pass with zlib, for reference.
 void BM_Crc32OnePass(benchmark::State& state) {
     const QByteArray rom = NesRom(state.range(0), 1);
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             crc32_z(0, reinterpret_cast<const Bytef*>(rom.data()), z_size_t(rom.size())));
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    NoteProcessorTime(state, RUSAGE_SELF, start);
 }
 BENCHMARK(BM_Crc32OnePass)->Arg(FolderRomSize);
 
@@ -202,14 +207,17 @@ HashCache CacheOf3000() {
 
 void BM_HashCacheSerialize(benchmark::State& state) {
     const HashCache cache = CacheOf3000();
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state)
         benchmark::DoNotOptimize(cache.serialize());
-    state.counters["bytes"] = double(cache.serialize().size());
+    NoteProcessorTime(state, RUSAGE_SELF, start);
+    state.SetBytesProcessed(state.iterations() * cache.serialize().size());
 }
 BENCHMARK(BM_HashCacheSerialize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HashCacheDeserialize(benchmark::State& state) {
     const QByteArray file = CacheOf3000().serialize();
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state) {
         const HashCache cache = HashCache::Deserialize(file);
         if (cache.size() != FolderRoms) {
@@ -217,6 +225,8 @@ void BM_HashCacheDeserialize(benchmark::State& state) {
             break;
         }
     }
+    NoteProcessorTime(state, RUSAGE_SELF, start);
+    state.SetBytesProcessed(state.iterations() * file.size());
 }
 BENCHMARK(BM_HashCacheDeserialize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
