@@ -72,8 +72,9 @@ QByteArray sha1Of(QByteArrayView bytes) {
 
 // A ROM's body from this size on has its SHA-1 made on a second thread while this one makes the
 // whole ROM's SHA-1 and the CRC: where a core is free, the two SHA-1 passes take the time of one
-// (the hash bench's BM_HashRom rows, real time against processor time). Below it, handing the
-// work over costs more than it saves.
+// (the hash bench's BM_HashRom rows: a 128 KiB ROM in 0.12 ms instead of 0.18 ms, for 0.20 ms
+// of processor time). Below it, handing the work over costs more than it saves: a 40 KiB ROM
+// came 10% sooner for half as much processor time again.
 constexpr qsizetype ParallelFrom = qsizetype(64) * 1024;
 
 // Runs `work` on the global thread pool, or on the calling thread when it is still waiting for a

@@ -12,10 +12,10 @@
 
 namespace vantro {
 
-/// The largest ROM that is hashed, alone or inside an archive: 16 MiB. The largest NES
-/// cartridges hold a few MiB and the largest multicart dumps 8 MiB; a larger file is not a NES
-/// ROM (a disc image or a video given a ROM's name), and reading it would cost time for
-/// nothing.
+/// The largest ROM that is hashed, alone or inside an archive: 16 MiB. An iNES 1.0 header can
+/// describe at most 4080 KiB of PRG-ROM and 2040 KiB of CHR-ROM, about 6 MiB; the limit leaves
+/// room for NES 2.0 ROMs beyond that. A larger file is no NES ROM (a disc image or a video with
+/// a ROM's name), and reading and hashing it would only cost time.
 inline constexpr qint64 MaxHashedRomSize = qint64(16) * 1024 * 1024;
 
 /// Which files of the ROM folder are archives, and which entries of an archive are ROMs.
