@@ -7,6 +7,8 @@
 #     the longest stall of the window's event loop;
 #   - reading a DAT of 3,000 games in the XML and in the ClrMamePro form, indexing it, and
 #     identifying one ROM against 10 such DATs;
+#   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
+#     same files; HashRom alone; the hash cache of 3,000 scans written and read;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
 #     one virtual X server (Xvfb), timed from outside until the window is mapped and painted,
 #     with the peak memory of each run; and Vantro on 100,000 ROMs in the file view against
@@ -115,15 +117,16 @@ done
 
 # ---- Set-up ------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libfontconfig-dev libqt6svg6
-    fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth libx11-dev libxdamage-dev time
-    procps dbus-daemon)
+    fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev libgtest-dev libbenchmark-dev xvfb
+    xauth libx11-dev libxdamage-dev time procps dbus-daemon)
 scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
-    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
+    vantro_bench_hash vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -149,6 +152,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark filter
     run_benchmark folder_follow
     run_benchmark dat
+    run_benchmark hash
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -273,6 +277,11 @@ table="$work/table.md"
         echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
         echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
+        scan=$(median_ms BM_ScanRomFolder/real_time)
+        sha1sum=$(median_ms BM_Sha1sumFolder/real_time)
+        echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms) | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$scan" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        echo "| HashRom, one ROM of 128 KiB / 16 MiB | $(median_ms BM_HashRom/131072/real_time) / $(median_ms BM_HashRom/16777216/real_time) ms | | | for reference | |"
+        echo "| Hash cache of 3,000 scans: written / read | $(median_ms BM_HashCacheSerialize/real_time) / $(median_ms BM_HashCacheDeserialize/real_time) ms | | | for reference | |"
     fi
 } >"$table"
 

@@ -4,8 +4,9 @@
 #   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
 #                         tests also under Xvfb with openbox and under weston), then the
 #                         checks: clang-format, clang-tidy, the fuzzers of the configuration
-#                         reader, the iNES header reader and the two DAT readers, every test
-#                         again under AddressSanitizer and UBSan (build-asan), and the Debian
+#                         reader, the iNES header reader, the two DAT readers and the hash
+#                         cache reader, every test again under AddressSanitizer and UBSan
+#                         (build-asan), and the Debian
 #                         package (built, checked by lintian, installed, run and removed)
 #   scripts/dev.sh package  install what is missing, build the Debian package into the
 #                         checkout's parent folder and check it with lintian
@@ -22,7 +23,7 @@ run | test | package) ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libfontconfig-dev libqt6svg6 fonts-dejavu-core)
+    libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
@@ -223,6 +224,11 @@ fuzz_dat_clrmamepro() {
     run_fuzzer dat_clrmamepro_fuzzer dat_clrmamepro "ClrMamePro DAT fuzzer" 4096
 }
 
+# The hash cache reader's fuzzer.
+fuzz_hash_cache() {
+    run_fuzzer hash_cache_fuzzer hash_cache "hash cache fuzzer" 4096
+}
+
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
 # third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
 sanitized_tests() {
@@ -256,6 +262,7 @@ step "config reader fuzzer" fuzz_config_reader
 step "iNES header fuzzer" fuzz_ines_header
 step "XML DAT fuzzer" fuzz_dat_xml
 step "ClrMamePro DAT fuzzer" fuzz_dat_clrmamepro
+step "hash cache fuzzer" fuzz_hash_cache
 step "tests under ASan and UBSan" sanitized_tests
 step "Debian package" package_road
 

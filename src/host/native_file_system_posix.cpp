@@ -270,9 +270,16 @@ std::optional<FileFacts> NativeFileSystem::fileFacts(const QString& path) {
 FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
     struct stat info {};
     posix::FileDescriptor fd(openRegularFile(path, info));
-    FileHead head{factsOf(info), QByteArray(std::max<qsizetype>(count, 0), '\0')};
+    // Room for the whole file and one byte more (which shows a file that grew since it was
+    // looked at) rather than for `count` bytes: callers ask for far more than most files hold.
+    const qsizetype wanted = std::max<qsizetype>(count, 0);
+    const qsizetype expected = qsizetype(std::max<off_t>(info.st_size, 0));
+    FileHead head{factsOf(info),
+                  QByteArray(expected < wanted ? expected + 1 : wanted, Qt::Uninitialized)};
     qsizetype filled = 0;
-    while (filled < head.bytes.size()) {
+    while (filled < wanted) {
+        if (filled == head.bytes.size())
+            head.bytes.resize(std::min(wanted, std::max<qsizetype>(filled * 2, 4096)));
         const ssize_t got =
             ::read(fd.get(), head.bytes.data() + filled, size_t(head.bytes.size() - filled));
         if (got == 0)

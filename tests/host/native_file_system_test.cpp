@@ -257,6 +257,27 @@ TEST_F(NativeFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
     EXPECT_EQ(files.fileFacts(path("rom.short")), (FileFacts{3, 1'000'000'000'000'005, true}));
 }
 
+// A head asked for far beyond the file's end costs the file's size in memory, not the count; and
+// a file whose size says nothing (procfs gives 0) is still read whole.
+TEST_F(NativeFileSystemTest, ReadsAHeadLongerThanTheFileInTheFilesRoom) {
+    const QByteArray rom = QByteArray("NES\x1A") + QByteArray(100'000, 'r');
+    testing::WriteFile(root + "/rom.nes", rom);
+    const testing::ChildReport report = testing::RunInChild(
+        [&] {
+            QStringList problems;
+            const FileHead head = files.readFileHead(path("rom.nes"), qsizetype(1) << 32);
+            if (head.bytes != rom)
+                problems << u"read %1 bytes"_s.arg(head.bytes.size());
+            const QByteArray version = files.readFile(u"/proc/version"_s);
+            if (version.isEmpty() ||
+                files.readFileHead(u"/proc/version"_s, qsizetype(1) << 20).bytes != version)
+                problems << u"/proc/version read short"_s;
+            return problems;
+        },
+        {.seconds = 10, .memoryBytes = qint64(64) * 1024 * 1024});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
+}
+
 TEST_F(NativeFileSystemTest, ChangesAndReportsTheCurrentFolder) {
     const QString before = files.currentFolder();
     ASSERT_EQ(::mkdir(root + "/\xE9t\xE9 folder", 0755), 0);
