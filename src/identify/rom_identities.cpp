@@ -115,7 +115,7 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
 
             const std::lock_guard lock(batchMutex);
             batch.identities.append({toRead[i], std::move(identity)});
-            if (sinceSent.hasExpired(BatchMs)) {
+            if (sinceSent.hasExpired(RomIdentities::BatchMs)) {
                 post(std::exchange(batch, Batch{hasDats, -1, {}}));
                 sinceSent.start();
             }
@@ -193,10 +193,11 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
             },
             Qt::QueuedConnection);
     };
-    m_job->thread = std::thread([this, job = m_job.get(), cache, folder, names, filePattern,
-                                 post, number] {
+    m_job->thread = std::thread([this, job = m_job.get(), cache, folder, names, filePattern, post,
+                                 number] {
         RunCheck(m_files, m_places, folder, names, filePattern, *cache, job->stop, post, m_warn);
-        QMetaObject::invokeMethod(this, [this, number] { jobOver(number); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, number] { jobOver(number); }, Qt::QueuedConnection);
     });
 }
 

@@ -2,8 +2,12 @@
 // the emulator's own snapshots stepped through by clicks on the picture.
 #include "window_fixture.h"
 
+#include "identify/rom_hashes.h"
+#include "identify/rom_identities.h"
+
 #include <QHelpEvent>
 #include <QImage>
+#include <QMenu>
 #include <QToolTip>
 
 using namespace vantro;
@@ -99,6 +103,45 @@ TEST_F(RomToolTips, TheListShowsItAsItsTooltip) {
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), InesRomText);
     QToolTip::hideText();
+}
+
+// With a DAT, each tooltip says which game the ROM is, and Options → Name Titles from DAT gives
+// the verified ROMs' titles the games' names, stored as edited titles are.
+TEST_F(RomToolTips, WithADatTheToolTipsNameTheGameAndTheTitlesCanTakeTheNames) {
+    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
+              QStringLiteral("game (\n name \"Alpha Game (USA)\"\n rom ( name alpha.nes size %1 "
+                             "crc %2 sha1 %3 )\n)\n")
+                  .arg(alpha.size)
+                  .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
+                  .arg(QString::fromLatin1(alpha.sha1.toHex()))
+                  .toUtf8());
+    state.settings.UseCustomListBox = true;
+    state.identityPlaces = {root.filePath(QStringLiteral("dat")),
+                            root.filePath(QStringLiteral("cache/rom-hashes"))};
+    openShown();
+    window->romList->startIdentifying();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
+
+    EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("alpha.nes")),
+              QStringLiteral("alpha.nes\nVerified: Alpha Game (USA)\n") + InesRomText);
+    EXPECT_EQ(toolTipOf(*window->lstRomFiles, QStringLiteral("Beta.nes")),
+              QStringLiteral("Beta.nes\nNot in the DAT\nFile size: 9 bytes\nNo iNES header"));
+
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    window->mnuOptions->aboutToShow();
+    ASSERT_TRUE(window->mnuOptionsNameTitles->isEnabled());
+    window->mnuOptionsNameTitles->trigger();
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].prompt, QStringLiteral("1 title was named from the DAT."));
+    QStringList titles;
+    for (int row = 0; row < window->lstRomFiles->count(); ++row)
+        titles << window->lstRomFiles->itemText(row);
+    EXPECT_EQ(titles,
+              QStringList({QStringLiteral("Alpha Game (USA)"), QStringLiteral("Beta.nes")}));
+    EXPECT_EQ(fake.store.value(CustomCaptionsSection, QStringLiteral("alpha.nes")),
+              QStringLiteral("Alpha Game (USA)"));
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("cache/rom-hashes"))));
 }
 
 TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {

@@ -109,8 +109,7 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
     const qsizetype beforeChange = files.readPaths().size();
     const auto third = checked();
     EXPECT_EQ(romReads(beforeChange), QStringList({u"/roms/c.nes"_s}));
-    EXPECT_EQ(third->find(u"c.nes"_s)->identification->verdict,
-              Identification::Verdict::Verified);
+    EXPECT_EQ(third->find(u"c.nes"_s)->identification->verdict, Identification::Verdict::Verified);
 }
 
 TEST_F(RomIdentitiesTest, ACacheThatCannotBeTrustedIsReadAgainAndRewritten) {

@@ -8,10 +8,13 @@
 #include "app/run/program_state.h"
 #include "app/window/twips.h"
 #include "host/file_names.h"
+#include "identify/rom_identities.h"
 #include "titles/edit_title.h"
 
 #include <QApplication>
 #include <QLabel>
+
+#include <cstdio>
 
 namespace vantro {
 
@@ -19,6 +22,13 @@ namespace {
 
 bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+/// A DAT that cannot be read is told on standard error, never in a box: it is the user's file,
+/// found while the window is in use.
+void WarnOnStandardError(const QString& warning) {
+    const QByteArray line = QStringLiteral("vantro: %1\n").arg(warning).toLocal8Bit();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
 }
 
 } // namespace
@@ -46,7 +56,10 @@ void RomListPane::buildLists(QWidget& parent, QLabel& countPanel) {
     lstRomFiles->setGeometry(PixelRect(2760, 240, 2055, 2205));
     lstRomFiles->setAccessibleName(QStringLiteral("ROM titles"));
 
-    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, m_host.files);
+    m_identities =
+        new RomIdentities(m_host.files, m_state.identityPlaces, WarnOnStandardError, this);
+    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, m_host.files, *m_identities,
+                       m_state.settings.FilePattern);
     fileFilter = new ListFilter(*flbRomFiles, countPanel, QStringLiteral("txtFileFilter"));
     titleFilter = new ListFilter(*lstRomFiles, countPanel, QStringLiteral("txtTitleFilter"));
     const auto launch = [this] { emit launchRequested(); };
@@ -304,6 +317,8 @@ void RomListPane::showWaitingListing() {
                             m_state.captions, m_host.store, *m_countPanel, m_titlesBehind);
     m_titlesBehind = titles == TitlesFollowed::Behind;
     announceChosenIfChanged();
+    if (m_identifying)
+        identifyListed();
     emit listingShown();
     if (m_titlesBehind)
         m_titleRetry.start();
@@ -320,6 +335,15 @@ void RomListPane::retryTitles() {
         return; // the titles follow once the boxes have closed, with the listing waiting
     m_waitingListing = flbRomFiles->items();
     showWaitingListing();
+}
+
+void RomListPane::startIdentifying() {
+    m_identifying = true;
+    identifyListed();
+}
+
+void RomListPane::identifyListed() {
+    m_identities->check(flbRomFiles->folder(), flbRomFiles->items(), m_state.settings.FilePattern);
 }
 
 } // namespace vantro

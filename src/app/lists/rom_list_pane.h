@@ -21,6 +21,7 @@ namespace vantro {
 class FileListBox;
 class FolderFollow;
 class ListFilter;
+class RomIdentities;
 class SortedListBox;
 struct ProgramState;
 
@@ -112,6 +113,12 @@ public:
     /// True while a box, dialog or menu is open: the lists wait.
     bool boxIsOpen() const;
 
+    /// Which game each listed ROM is, as far as it is known.
+    RomIdentities& identities() const { return *m_identities; }
+    /// Starts finding which game each listed ROM is, and again with every later listing. The
+    /// window starts it once it is shown: the DATs and the ROMs are read on worker threads.
+    void startIdentifying();
+
 signals:
     /// The user asked to launch the chosen ROM (Enter, a double click, the context menu).
     void launchRequested();
@@ -131,6 +138,7 @@ private:
     void announceChosen();
     /// Announces the chosen ROM when it is not the one announced last.
     void announceChosenIfChanged();
+    void identifyListed();
     /// The title table entry of the chosen title, or -1 when no title is chosen.
     int chosenTitleEntry() const;
     ChosenRom chosenFile() const;
@@ -145,6 +153,8 @@ private:
     bool m_titlesBehind = false; ///< the titles did not follow the file list (store unreadable)
     QTimer m_titleRetry;
     QString m_announcedChosen; ///< the chosen ROM's name as chosenChanged() last told it
+    RomIdentities* m_identities = nullptr;
+    bool m_identifying = false; ///< every listing is checked (see startIdentifying)
 };
 
 } // namespace vantro

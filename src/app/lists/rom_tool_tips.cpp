@@ -4,6 +4,8 @@
 #include "app/lists/sorted_list_box.h"
 #include "common/text.h"
 #include "host/file_names.h"
+#include "identify/rom_identities.h"
+#include "roms/ines_header.h"
 #include "roms/rom_facts.h"
 
 #include <QTextDocument>
@@ -23,24 +25,60 @@ QString plainToolTip(const QString& text) {
            QStringLiteral("</p>");
 }
 
+QString checkingText() {
+    return QStringLiteral("Checking\u2026");
+}
+
+/// What the tooltip says of the ROM file `name`: which game it is where there are DATs, then what
+/// it says about itself. An archive is described by what is inside it, once that has been read.
+QString DescribeRom(const QString& name, RomFacts& facts, const FileListBox& fileList,
+                    const RomIdentities& identities, const QString& filePattern) {
+    const std::optional<RomIdentity> identity = identities.find(name);
+    if (ScanRules(filePattern).isArchive(name)) {
+        if (!identity)
+            return checkingText();
+        QStringList lines{RomScanText(identity->scan)};
+        if (identity->identification)
+            lines << IdentificationText(*identity->identification);
+        if (!identity->scan.head.isEmpty())
+            lines << DescribeRomFile(identity->scan.head, identity->scan.romSize);
+        lines.removeAll(QString());
+        return lines.join(u'\n');
+    }
+    QStringList lines;
+    if (identities.hasDats()) {
+        if (!identity)
+            lines << checkingText();
+        else if (identity->identification)
+            lines << IdentificationText(*identity->identification);
+        else
+            lines << RomScanText(identity->scan); // why it was not hashed
+    }
+    lines << facts.describe(WithFinalSeparator(fileList.folder()) + name);
+    lines.removeAll(QString());
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 void ConnectRomToolTips(FileListBox& fileList, SortedListBox& titleList,
-                        const CustomCaptions& captions, host::FileSystem& files) {
+                        const CustomCaptions& captions, host::FileSystem& files,
+                        const RomIdentities& identities, const QString& filePattern) {
     // One cache for both views: they list the same files.
     const auto facts = std::make_shared<RomFacts>(files);
-    fileList.setToolTipSource([facts, &fileList](const QString& name) {
-        return plainToolTip(facts->describe(WithFinalSeparator(fileList.folder()) + name));
-    });
-    titleList.setToolTipSource([facts, &fileList, &captions](const QString& title) {
+    const auto describe = [facts, &fileList, &identities, &filePattern](const QString& name) {
+        return DescribeRom(name, *facts, fileList, identities, filePattern);
+    };
+    fileList.setToolTipSource(
+        [describe](const QString& name) { return plainToolTip(describe(name)); });
+    titleList.setToolTipSource([describe, &captions](const QString& title) {
         if (title.isEmpty())
             return QString();
         const int index = CustomCaptions_SearchIndex(captions, u"title", title);
         if (index == -1)
             return QString();
         const QString& fileName = captions[std::size_t(index)].FileName;
-        return plainToolTip(host::DisplayFileName(fileName) + u'\n' +
-                            facts->describe(WithFinalSeparator(fileList.folder()) + fileName));
+        return plainToolTip(host::DisplayFileName(fileName) + u'\n' + describe(fileName));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "identify/rom_identities.h"
 #include "settings/app_settings.h"
 #include "titles/custom_captions.h"
 
@@ -12,6 +13,8 @@ struct ProgramState {
     AppSettings settings;
     CustomCaptions captions;
     QString startFolder; ///< the current folder at start-up followed by one separator
+    /// Where the user's DATs and the ROMs' hashes are; empty (none) unless the program sets them.
+    IdentityPlaces identityPlaces;
 };
 
 /// The start folder for a current folder: always one separator appended, so the root "/"

@@ -6,6 +6,7 @@
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
+#include "identify/rom_identities.h"
 
 #include <memory>
 
@@ -27,5 +28,8 @@ struct RealServices {
 
 /// The real watch of the ROM folder.
 std::unique_ptr<host::FolderWatch> MakeRealFolderWatch();
+
+/// The user's DAT folder ($XDG_DATA_HOME/Vantro/dat) and hash cache ($XDG_CACHE_HOME/Vantro).
+IdentityPlaces RealIdentityPlaces();
 
 } // namespace vantro

@@ -7,6 +7,7 @@
 #include "host/file_names.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace vantro {
 
@@ -55,6 +56,10 @@ std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host,
     // The folder watch comes before the set-up's listing, so that no change after it is missed.
     auto window = std::make_unique<frmVantro>(state, host, std::move(folderWatch));
     StartUpSpeedUps::showWithIconSentOnce(*window);
+    // Which game each ROM is: the DATs and the ROMs are read on worker threads, once the window
+    // has been drawn.
+    QTimer::singleShot(IdentifyAfterShowMs, window.get(),
+                       [shown = window.get()] { shown->romList->startIdentifying(); });
     return window;
 }
 

@@ -11,9 +11,14 @@ namespace vantro {
 
 class frmVantro;
 
+/// The ROMs are checked against the DATs this long after the window is shown, once it has been
+/// drawn, so that the check's threads do not compete with the first frame.
+inline constexpr int IdentifyAfterShowMs = 200;
+
 /// The program's start: records the start folder, loads the settings, creates the main window
 /// (its set-up runs before it is shown, with the ROM folder followed by `folderWatch` from its
-/// listing on) and shows it. The event loop runs the rest.
+/// listing on) and shows it. The event loop runs the rest, from the check of the ROMs against
+/// the DATs on (IdentifyAfterShowMs).
 std::unique_ptr<frmVantro>
 Main(ProgramState& state, host::Host& host,
      std::unique_ptr<host::FolderWatch> folderWatch = MakeRealFolderWatch());

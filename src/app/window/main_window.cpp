@@ -3,6 +3,7 @@
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/lists/folder_follow.h"
+#include "app/lists/titles_from_dat_command.h"
 #include "app/run/shutdown.h"
 #include "app/window/app_icon.h"
 #include "app/window/main_window_layout.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -97,6 +99,8 @@ void frmVantro::buildMenus() {
         named(menuBar()->addMenu(QStringLiteral("&Options")), QStringLiteral("mnuOptions"));
     mnuOptionsVantroSettings = named(mnuOptions->addAction(QStringLiteral("&Vantro Settings")),
                                      QStringLiteral("mnuOptionsVantroSettings"));
+    mnuOptionsNameTitles = named(mnuOptions->addAction(QStringLiteral("Name &Titles from DAT")),
+                                 QStringLiteral("mnuOptionsNameTitles"));
     mnuOptionsBar1 = named(mnuOptions->addSeparator(), QStringLiteral("mnuOptionsBar1"));
     mnuOptionsShowStatusBar = named(mnuOptions->addAction(QStringLiteral("&Show Status Bar")),
                                     QStringLiteral("mnuOptionsShowStatusBar"));
@@ -159,6 +163,12 @@ void frmVantro::connectEvents() {
     connect(imgSnapshot, &PictureView::stepKey, this, &frmVantro::onPictureMouseUp);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
+    connect(mnuOptions, &QMenu::aboutToShow, this,
+            [this] { mnuOptionsNameTitles->setEnabled(romList->titleView()); });
+    connect(mnuOptionsNameTitles, &QAction::triggered, this, [this] {
+        if (romList->titleView())
+            NameTitlesFromDatCommand(*romList, m_state, m_host, *this);
+    });
     connect(mnuOptionsShowStatusBar, &QAction::triggered, this, [this](bool checked) {
         // The command itself flips the tick; undo the toolkit's own flip first.
         mnuOptionsShowStatusBar->setChecked(!checked);

@@ -76,6 +76,7 @@ public:
     QStatusBar* stbStatusBar = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuOptionsVantroSettings = nullptr;
+    QAction* mnuOptionsNameTitles = nullptr; ///< Name Titles from DAT, in the title view
     QAction* mnuOptionsBar1 = nullptr;
     QAction* mnuOptionsShowStatusBar = nullptr;
     QMenu* mnuHelp = nullptr;
