@@ -7,6 +7,7 @@
 #     the longest stall of the window's event loop;
 #   - reading a DAT of 3,000 games in the XML and in the ClrMamePro form, indexing it, and
 #     identifying one ROM against 10 such DATs;
+#   - identifying 3,000 ROMs as the window does, and again with every hash in the cache;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
 #     same files; HashRom alone; the hash cache of 3,000 scans written and read;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
@@ -126,7 +127,8 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
-    vantro_bench_hash vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_hash vantro_bench_identify vantro_minimal_list vantro_bench_startup_fixture \
+    vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -153,6 +155,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark folder_follow
     run_benchmark dat
     run_benchmark hash
+    run_benchmark identify
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -280,6 +283,11 @@ table="$work/table.md"
         scan=$(median_ms BM_ScanRomFolder/real_time)
         sha1sum=$(median_ms BM_Sha1sumFolder/real_time)
         echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms) | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$scan" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        check=$(median_ms BM_CheckRomFolder/real_time)
+        echo "| Identifying 3,000 ROMs of 128 KiB against a DAT, as the window does (RomIdentities: from the check's start to its last result, both forms hashed on its threads) | $check ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$check" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$check" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        # The cached check skips with an error, and so gives no time, when it reads a ROM.
+        cached=$(median_ms BM_CheckRomFolderCached/real_time)
+        echo "| The next start, every hash in the cache: the same check, no ROM read | $cached ms | | | no ROM read | $(verdict "$([ "$cached" != n/a ] && echo 1 || echo 0)") |"
         echo "| HashRom, one ROM of 128 KiB / 16 MiB | $(median_ms BM_HashRom/131072/real_time) / $(median_ms BM_HashRom/16777216/real_time) ms | | | for reference | |"
         echo "| Hash cache of 3,000 scans: written / read | $(median_ms BM_HashCacheSerialize/real_time) / $(median_ms BM_HashCacheDeserialize/real_time) ms | | | for reference | |"
     fi

@@ -27,14 +27,14 @@ QString NameInDat(const QString& fileName, const RomScan& scan) {
     return scan.innerName.mid(scan.innerName.lastIndexOf(u'/') + 1);
 }
 
+} // namespace
+
 /// The cache of hashes, shared by the checks one after the other; read from its file once.
-struct SharedCache {
+struct RomIdentities::SharedCache {
     std::mutex mutex;
     bool loaded = false;
     HashCache cache;
 };
-
-} // namespace
 
 /// One check, on a thread of its own that hands the ROMs to up to ThreadsAtMost readers.
 struct RomIdentities::Job {
@@ -52,8 +52,9 @@ struct Batch {
 
 /// Runs one check; `post` hands a batch to the window's thread.
 void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QString& folder,
-              const host::NameList& names, const QString& filePattern, SharedCache& shared,
-              const std::atomic<bool>& stop, const std::function<void(Batch)>& post,
+              const host::NameList& names, const QString& filePattern,
+              RomIdentities::SharedCache& shared, const std::atomic<bool>& stop,
+              const std::function<void(Batch)>& post,
               const std::function<void(const QString&)>& warn) {
     {
         const std::lock_guard lock(shared.mutex);
@@ -144,24 +145,12 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
     }
 }
 
-std::shared_ptr<SharedCache> TheSharedCache(const QString& cacheFile) {
-    // One per cache file, so that a second object (a test's) never races the first on it.
-    static std::mutex mutex;
-    static QHash<QString, std::weak_ptr<SharedCache>> caches;
-    const std::lock_guard lock(mutex);
-    std::shared_ptr<SharedCache> cache = caches.value(cacheFile).lock();
-    if (!cache) {
-        cache = std::make_shared<SharedCache>();
-        caches.insert(cacheFile, cache);
-    }
-    return cache;
-}
-
 } // namespace
 
 RomIdentities::RomIdentities(host::FileSystem& files, IdentityPlaces places,
                              std::function<void(const QString&)> warn, QObject* parent)
-    : QObject(parent), m_files(files), m_places(std::move(places)), m_warn(std::move(warn)) {}
+    : QObject(parent), m_files(files), m_places(std::move(places)), m_warn(std::move(warn)),
+      m_cache(std::make_shared<SharedCache>()) {}
 
 RomIdentities::~RomIdentities() {
     stop();
@@ -179,7 +168,6 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
     m_toKnow = 0;
     const int number = ++m_jobNumber;
     m_job = std::make_shared<Job>();
-    std::shared_ptr<SharedCache> cache = TheSharedCache(m_places.cacheFile);
     const auto post = [this, number](Batch batch) {
         QMetaObject::invokeMethod(
             this,
@@ -193,8 +181,8 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
             },
             Qt::QueuedConnection);
     };
-    m_job->thread = std::thread([this, job = m_job.get(), cache, folder, names, filePattern, post,
-                                 number] {
+    m_job->thread = std::thread([this, job = m_job.get(), cache = m_cache, folder, names,
+                                 filePattern, post, number] {
         RunCheck(m_files, m_places, folder, names, filePattern, *cache, job->stop, post, m_warn);
         QMetaObject::invokeMethod(
             this, [this, number] { jobOver(number); }, Qt::QueuedConnection);

@@ -39,6 +39,8 @@ public:
     static constexpr int ThreadsAtMost = 4;
     /// Results are sent to the window's thread at least this often while a check runs.
     static constexpr int BatchMs = 40;
+    /// The hashes known, shared by the checks one after the other (one at a time).
+    struct SharedCache;
 
     /// Reads through `files`, which must be safe from other threads (host::FileSystem's
     /// readFileHead, fileFacts, listFiles and readFile) and must outlive this object. Problems
@@ -79,6 +81,7 @@ private:
     host::FileSystem& m_files;
     IdentityPlaces m_places;
     std::function<void(const QString&)> m_warn;
+    std::shared_ptr<SharedCache> m_cache;
     std::shared_ptr<Job> m_job;
     int m_jobNumber = 0;
     QString m_folder;

@@ -1,0 +1,156 @@
+// The check of a ROM folder against the DATs as the window runs it (RomIdentities), from its
+// start to its last result: 3,000 ROMs of 128 KiB (384 MiB, from the page cache) hashed in both
+// forms on the check's threads; and the next start, with every hash in the cache, which reads no
+// ROM. The `sha1sum` row to compare with is the hash bench's, over a folder of the same shape.
+#include "bench/bench_support.h"
+#include "host/native_file_system.h"
+#include "identify/rom_identities.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+#include <unistd.h> // sync
+
+namespace {
+
+using namespace vantro;
+
+constexpr int FolderRoms = 3000;
+constexpr qsizetype FolderRomSize = 128 * 1024;
+
+/// The real file system, counting the reads of files in the folder `roms`.
+class CountingFiles final : public host::FileSystem {
+public:
+    explicit CountingFiles(const QString& roms) : m_roms(roms + u'/') {}
+    host::NativeFileSystem real;
+    std::atomic<int> romReads{0};
+
+    QString currentFolder() override { return real.currentFolder(); }
+    void changeDrive(const QString& path) override { real.changeDrive(path); }
+    void changeFolder(const QString& folder) override { real.changeFolder(folder); }
+    host::NameList listFiles(const QString& folder) override { return real.listFiles(folder); }
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
+        return real.listFolders(folder, hiddenToo);
+    }
+    bool exists(const QString& path) override { return real.exists(path); }
+    qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
+    QByteArray readFile(const QString& path) override { return real.readFile(path); }
+    std::optional<host::FileFacts> fileFacts(const QString& path) override {
+        return real.fileFacts(path);
+    }
+    host::FileHead readFileHead(const QString& path, qsizetype count) override {
+        if (path.startsWith(m_roms))
+            ++romReads;
+        return real.readFileHead(path, count);
+    }
+    void writeFile(const QString& path, const QByteArray& content) override {
+        real.writeFile(path, content);
+    }
+    void makeFolder(const QString& folder) override { real.makeFolder(folder); }
+
+private:
+    QString m_roms;
+};
+
+/// A ROM folder of 3,000 ROMs with iNES headers, a DAT folder with one DAT (so that every ROM
+/// is hashed) and a place for the cache; made once, never timed, read once into the page cache.
+struct Collection {
+    QTemporaryDir root;
+    QString roms = root.filePath(QStringLiteral("roms"));
+    IdentityPlaces places{root.filePath(QStringLiteral("dat")),
+                          root.filePath(QStringLiteral("cache/rom-hashes"))};
+    host::NameList names;
+
+    Collection() {
+        host::NativeFileSystem files;
+        files.makeFolder(roms);
+        files.makeFolder(places.datFolder);
+        files.writeFile(
+            places.datFolder + QStringLiteral("/set.dat"),
+            "game ( name \"Example\" rom ( name example.nes size 16 crc 00000000 ) )\n");
+        for (int i = 0; i < FolderRoms; ++i) {
+            QByteArray rom(FolderRomSize, Qt::Uninitialized);
+            QRandomGenerator random{quint32(i)};
+            random.fillRange(reinterpret_cast<quint32*>(rom.data()), FolderRomSize / 4);
+            rom.replace(0, 4, QByteArrayView("NES\x1A"));
+            files.writeFile(roms + u'/' + bench::RomFileName(i), rom);
+        }
+        ::sync();
+        names = files.listFiles(roms);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            files.readFile(roms + u'/' + names.at(i).toString());
+    }
+};
+
+Collection& TheCollection() {
+    static Collection collection;
+    return collection;
+}
+
+/// One check from its start to its last result.
+void Check(RomIdentities& identities, const Collection& collection) {
+    QEventLoop loop;
+    QObject::connect(&identities, &RomIdentities::finished, &loop, &QEventLoop::quit);
+    identities.check(collection.roms, collection.names, QStringLiteral("*.nes"));
+    loop.exec();
+}
+
+// Every ROM read and hashed: no cache file.
+void BM_CheckRomFolder(benchmark::State& state) {
+    Collection& collection = TheCollection();
+    CountingFiles files(collection.roms);
+    const IdentityPlaces noCache{collection.places.datFolder, QString()};
+    for (auto _ : state) {
+        RomIdentities identities(files, noCache, [](const QString&) {});
+        Check(identities, collection);
+        if (identities.knownCount() != FolderRoms || !identities.hasDats()) {
+            state.SkipWithError("not every ROM was checked");
+            return;
+        }
+    }
+    state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
+}
+BENCHMARK(BM_CheckRomFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A start with every ROM in the cache, as after a first start: the cache file is read, each
+// file's facts looked at, and no ROM read.
+void BM_CheckRomFolderCached(benchmark::State& state) {
+    Collection& collection = TheCollection();
+    CountingFiles files(collection.roms);
+    {
+        RomIdentities first(files, collection.places, [](const QString&) {});
+        Check(first, collection);
+    }
+    files.romReads = 0;
+    for (auto _ : state) {
+        RomIdentities identities(files, collection.places, [](const QString&) {});
+        Check(identities, collection);
+        if (identities.knownCount() != FolderRoms) {
+            state.SkipWithError("not every ROM was checked");
+            return;
+        }
+        if (files.romReads != 0) {
+            state.SkipWithError("a ROM was read although every hash was in the cache");
+            return;
+        }
+    }
+    state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
+}
+BENCHMARK(BM_CheckRomFolderCached)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the check hands its results over through the event loop
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
