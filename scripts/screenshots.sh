@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
-# window manager, which frames each window. Writes docs/screenshots/{main,filter,settings,browser,about}.png.
+# window manager, which frames each window. Writes docs/screenshots/{main,filter,tooltip,settings,browser,about}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,13 +18,23 @@ mkdir "$work"
 trap "kill \$vantro 2>/dev/null || true; rm -rf \"\$work\"" EXIT
 
 # A ROM folder with a few games, their titles, and a snapshot of one of them.
+# Moon Racer is a ROM with an iNES header that a DAT in the DAT folder lists without its header.
 roms=$work/Games/NES
 snaps=$work/Games/NES/Snaps
-mkdir -p "$roms" "$snaps" "$work/.config/Vantro" "$work/.emu/snaps" "$work/.local"
+mkdir -p "$roms" "$snaps" "$work/.config/Vantro" "$work/.emu/snaps" "$work/.local/share/Vantro/dat"
 for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" "Rally Racer" \
     "Sky Pilot" "Tank Patrol"; do
     : >"$roms/$name.nes"
 done
+python3 - "$roms/Moon Racer.nes" "$work/.local/share/Vantro/dat/Example Set.dat" <<PY
+import hashlib, sys, zlib
+body = bytes((i * 7) & 0xFF for i in range(131072))
+header = bytes([0x4E, 0x45, 0x53, 0x1A, 8, 0, 0x13, 0] + [0] * 8)
+open(sys.argv[1], "wb").write(header + body)
+open(sys.argv[2], "w").write(
+    "game (\n name \"Moon Racer (Europe)\"\n rom ( name \"Moon Racer (Europe).nes\" size %d crc %08x sha1 %s )\n)\n"
+    % (len(body), zlib.crc32(body), hashlib.sha1(body).hexdigest()))
+PY
 convert -size 256x240 gradient:"#1d2b53"-"#7e2553" \
     -fill "#ffec27" -draw "rectangle 20,180 236,196" \
     -fill "#29adff" -draw "circle 128,100 128,140" \
@@ -42,7 +52,8 @@ FormHeight=5400
 CONF
 
 # Choosing ROMs is easiest from the keyboard: the title list has the focus.
-XDG_CONFIG_HOME=$work/.config HOME=$work build/vantro &
+XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share XDG_CACHE_HOME=$work/.cache \
+    HOME=$work build/vantro &
 vantro=$!
 window=$(xdotool search --sync --onlyvisible --name "^Vantro$" | head -n 1)
 sleep 1
@@ -56,6 +67,13 @@ xdotool type --delay 100 "ra"
 sleep 0.5
 import -frame -window "$window" "$out/filter.png"
 xdotool key Escape
+sleep 0.3
+
+# Resting the mouse on Moon Racer shows which game the DAT says it is and what its header says.
+xdotool mousemove --window "$window" 260 70
+sleep 2
+import -window root -crop 640x480+0+0 "$out/tooltip.png"
+xdotool mousemove 0 0
 sleep 0.3
 
 xdotool key alt+o v
