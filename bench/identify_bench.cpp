@@ -7,13 +7,16 @@
 #include "identify/rom_identities.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <unistd.h> // sync
@@ -94,12 +97,24 @@ Collection& TheCollection() {
     return collection;
 }
 
-/// One check from its start to its last result.
-void Check(RomIdentities& identities, const Collection& collection) {
+/// One check from its start to its last result; gives the longest time the event loop (the
+/// window's thread) went without turning meanwhile, in milliseconds.
+double Check(RomIdentities& identities, const Collection& collection) {
     QEventLoop loop;
     QObject::connect(&identities, &RomIdentities::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.start();
+    });
+    sinceTurn.start();
+    turns.start();
     identities.check(collection.roms, collection.names, QStringLiteral("*.nes"));
     loop.exec();
+    return double(longest) / 1e6;
 }
 
 // Every ROM read and hashed: no cache file.
@@ -107,15 +122,17 @@ void BM_CheckRomFolder(benchmark::State& state) {
     Collection& collection = TheCollection();
     CountingFiles files(collection.roms);
     const IdentityPlaces noCache{collection.places.datFolder, QString()};
+    double longestStall = 0;
     for (auto _ : state) {
         RomIdentities identities(files, noCache, [](const QString&) {});
-        Check(identities, collection);
+        longestStall = std::max(longestStall, Check(identities, collection));
         if (identities.knownCount() != FolderRoms || !identities.hasDats()) {
             state.SkipWithError("not every ROM was checked");
             return;
         }
     }
     state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
+    state.counters["longest_stall_ms"] = longestStall;
     state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
 }
 BENCHMARK(BM_CheckRomFolder)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -169,6 +169,13 @@ median_ms() {
 }
 
 # The same in nanoseconds, for what takes well under a millisecond.
+# The median of a benchmark's user counter ("BENCHMARK NAME" "COUNTER"), from its CSV's column.
+median_counter() {
+    awk -F, -v want="\"$1_median\"" -v counter="$2" '
+        $1 == "name" { column = 0; for (i = 1; i <= NF; ++i) if ($i == "\"" counter "\"") column = i }
+        $1 == want && column { printf "%.1f", $column; found = 1 }
+        END { if (!found) printf "n/a" }' "$work"/*.csv
+}
 median_ns() {
     awk -F, -v want="\"$1_median\"" '
         $1 == want {
@@ -285,6 +292,8 @@ table="$work/table.md"
         echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms) | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$scan" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
         check=$(median_ms BM_CheckRomFolder/real_time)
         echo "| Identifying 3,000 ROMs of 128 KiB against a DAT, as the window does (RomIdentities: from the check's start to its last result, both forms hashed on its threads) | $check ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$check" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$check" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        stall=$(median_counter BM_CheckRomFolder/real_time longest_stall_ms)
+        echo "| The same check: longest time the window's thread went without turning | $stall ms | | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
         # The cached check skips with an error, and so gives no time, when it reads a ROM.
         cached=$(median_ms BM_CheckRomFolderCached/real_time)
         echo "| The next start, every hash in the cache: the same check, no ROM read | $cached ms | | | no ROM read | $(verdict "$([ "$cached" != n/a ] && echo 1 || echo 0)") |"
