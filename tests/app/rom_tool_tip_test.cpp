@@ -5,9 +5,16 @@
 #include "identify/rom_hashes.h"
 #include "identify/rom_identities.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace vantro;
@@ -29,6 +36,22 @@ const QString InesRomText =
 
 class RomToolTips : public WindowTest {
 protected:
+    /// The title view over a ROM folder with a DAT that lists alpha.nes without its header.
+    void openWithADat() {
+        const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+        WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
+                  QStringLiteral("game (\n name \"Alpha Game (USA)\"\n rom ( name alpha.nes "
+                                 "size %1 crc %2 sha1 %3 )\n)\n")
+                      .arg(alpha.size)
+                      .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
+                      .arg(QString::fromLatin1(alpha.sha1.toHex()))
+                      .toUtf8());
+        state.settings.UseCustomListBox = true;
+        state.identityPlaces = {root.filePath(QStringLiteral("dat")),
+                                root.filePath(QStringLiteral("cache/rom-hashes"))};
+        openShown();
+    }
+
     void SetUp() override {
         WindowTest::SetUp();
         WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), InesRom());
@@ -108,18 +131,7 @@ TEST_F(RomToolTips, TheListShowsItAsItsTooltip) {
 // With a DAT, each tooltip says which game the ROM is, and Options → Name Titles from DAT gives
 // the verified ROMs' titles the games' names, stored as edited titles are.
 TEST_F(RomToolTips, WithADatTheToolTipsNameTheGameAndTheTitlesCanTakeTheNames) {
-    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
-    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
-              QStringLiteral("game (\n name \"Alpha Game (USA)\"\n rom ( name alpha.nes size %1 "
-                             "crc %2 sha1 %3 )\n)\n")
-                  .arg(alpha.size)
-                  .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
-                  .arg(QString::fromLatin1(alpha.sha1.toHex()))
-                  .toUtf8());
-    state.settings.UseCustomListBox = true;
-    state.identityPlaces = {root.filePath(QStringLiteral("dat")),
-                            root.filePath(QStringLiteral("cache/rom-hashes"))};
-    openShown();
+    openWithADat();
     window->romList->startIdentifying();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
 
@@ -142,6 +154,40 @@ TEST_F(RomToolTips, WithADatTheToolTipsNameTheGameAndTheTitlesCanTakeTheNames) {
     EXPECT_EQ(fake.store.value(CustomCaptionsSection, QStringLiteral("alpha.nes")),
               QStringLiteral("Alpha Game (USA)"));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("cache/rom-hashes"))));
+}
+
+// While the check runs, the command waits behind a progress dialog: its Cancel names nothing,
+// and once the check is over the dialog closes by itself and the titles are named.
+TEST_F(RomToolTips, NameTitlesFromDatWaitsForTheCheckBehindAProgressDialog) {
+    std::atomic<bool> held{true};
+    fake.files.beforeHeadRead = [&](const QString&) {
+        while (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    openWithADat();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        held = true;
+        window->romList->startIdentifying();
+        ASSERT_TRUE(window->romList->identities().isChecking());
+        bool sawProgress = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            sawProgress = progress != nullptr;
+            if (progress && cancel)
+                progress->cancel();
+            held = false;
+        });
+        if (!cancel)
+            fake.dialogs.answerMessage(host::BoxResult::Ok);
+        window->mnuOptionsNameTitles->trigger();
+        EXPECT_TRUE(sawProgress) << "no progress dialog while the check ran";
+        EXPECT_EQ(fake.store.value(CustomCaptionsSection, QStringLiteral("alpha.nes")).has_value(),
+                  !cancel);
+        EXPECT_EQ(fake.dialogs.calls.size(), cancel ? 0u : 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
+    }
+    fake.files.beforeHeadRead = nullptr;
 }
 
 TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {

@@ -46,6 +46,8 @@ host::NameList CountingFileSystem::listFiles(const QString& folder) {
 }
 
 host::FileHead CountingFileSystem::readFileHead(const QString& path, qsizetype count) {
+    if (beforeHeadRead)
+        beforeHeadRead(path);
     ++headReads;
     return real.readFileHead(path, count);
 }

@@ -111,6 +111,9 @@ public:
     host::NativeFileSystem real;
     int factLooks = 0; ///< fileFacts calls
     int headReads = 0; ///< readFileHead calls
+    /// Called before each readFileHead, on the caller's thread (the ROM check's threads too):
+    /// a test can hold a read there.
+    std::function<void(const QString& path)> beforeHeadRead;
 
     /// How many times `folder` was listed (listFiles, from any thread).
     int listingsOf(const QString& folder) const { return m_listings.of(folder); }
