@@ -78,10 +78,9 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
 
     // Without DATs only archives are read: their tooltip names the ROM inside.
     std::vector<QString> toRead;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString name = names.at(i).toString();
+    for (const QStringView name : names) {
         if (hasDats || rules.isArchive(name))
-            toRead.push_back(name);
+            toRead.push_back(name.toString());
     }
     post({hasDats, int(toRead.size()), {}});
 
