@@ -204,6 +204,7 @@ public:
     void writeFile(const QString& /*path*/, const QByteArray& /*content*/) override {
         unexpected<int>();
     }
+    void makeFolder(const QString& /*folder*/) override { unexpected<int>(); }
 
 private:
     template <typename T> T unexpected() {
