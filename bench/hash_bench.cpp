@@ -60,7 +60,6 @@ void NoteProcessorTime(benchmark::State& state, int who, double startMs) {
     state.counters["cpu_ms"] = (ProcessorMs(who) - startMs) / double(state.iterations());
 }
 
-// Real time: the SHA-1 of the body runs on a second thread from 64 KiB on; cpu_ms counts both.
 void BM_HashRom(benchmark::State& state) {
     const QByteArray rom = NesRom(state.range(0), 1);
     const double start = ProcessorMs(RUSAGE_SELF);
