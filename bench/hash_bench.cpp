@@ -1,7 +1,7 @@
 // Hashing ROMs: HashRom in memory (MB/s), with one pass of OpenSSL's SHA-1 and of zlib's CRC-32
 // for reference; scanning a folder of 3,000 ROMs of 128 KiB (384 MiB, from the page cache) with
-// ScanRom against `sha1sum` over the same files; and the hash cache of 3,000 scans written and
-// read.
+// ScanRom on one thread and on two, against `sha1sum` over the same files; and the hash cache of
+// 3,000 scans written and read.
 #include "bench/bench_support.h"
 #include "host/native_file_system.h"
 #include "identify/hash_cache.h"
@@ -17,7 +17,9 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -58,7 +60,6 @@ void NoteProcessorTime(benchmark::State& state, int who, double startMs) {
     state.counters["cpu_ms"] = (ProcessorMs(who) - startMs) / double(state.iterations());
 }
 
-// Real time: the SHA-1 of the body runs on a second thread from 64 KiB on; cpu_ms counts both.
 void BM_HashRom(benchmark::State& state) {
     const QByteArray rom = NesRom(state.range(0), 1);
     const double start = ProcessorMs(RUSAGE_SELF);
@@ -132,23 +133,39 @@ const std::vector<QString>& RomFolder() {
     return paths;
 }
 
+/// Scanning the folder on `threads` threads that take the files in turn, as the window's check
+/// does with a reader on each core.
 void BM_ScanRomFolder(benchmark::State& state) {
     const std::vector<QString>& paths = RomFolder();
+    const size_t threads = size_t(state.range(0));
     host::NativeFileSystem files;
     const ScanRules rules(QStringLiteral("*.nes;*.fam;*.zip"));
     const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state) {
-        for (const QString& path : paths) {
-            if (ScanRom(files, path, rules).outcome != RomScan::Outcome::Hashed) {
-                state.SkipWithError("a ROM was not hashed");
-                return;
-            }
+        std::atomic<int> notHashed = 0;
+        std::vector<std::thread> readers;
+        for (size_t first = 0; first < threads; ++first)
+            readers.emplace_back([&, first] {
+                for (size_t i = first; i < paths.size(); i += threads)
+                    notHashed +=
+                        ScanRom(files, paths[i], rules).outcome != RomScan::Outcome::Hashed;
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+        if (notHashed > 0) {
+            state.SkipWithError("a ROM was not hashed");
+            return;
         }
     }
     state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
     NoteProcessorTime(state, RUSAGE_SELF, start);
 }
-BENCHMARK(BM_ScanRomFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanRomFolder)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// `sha1sum` over the same files, its output thrown away: one SHA-1 pass of each, one process.
 void BM_Sha1sumFolder(benchmark::State& state) {

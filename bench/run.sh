@@ -287,9 +287,12 @@ table="$work/table.md"
         echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
         echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
-        scan=$(median_ms BM_ScanRomFolder/real_time)
+        # The check reads with a reader on each core (two here), as the target row does;
+        # `sha1sum` reads on one.
+        scan=$(median_ms BM_ScanRomFolder/threads:2/real_time)
         sha1sum=$(median_ms BM_Sha1sumFolder/real_time)
-        echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms) | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$scan" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
+        echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms), a reader on each of two cores as the check reads | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | for reference | |"
+        echo "| The same scan on one thread | $(median_ms BM_ScanRomFolder/threads:1/real_time) ms | | $(ratio "$(median_ms BM_ScanRomFolder/threads:1/real_time)" "$sha1sum") | for reference | |"
         check=$(median_ms BM_CheckRomFolder/real_time)
         echo "| Identifying 3,000 ROMs of 128 KiB against a DAT, as the window does (RomIdentities: from the check's start to its last result, both forms hashed on its threads) | $check ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$check" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$check" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
         stall=$(median_counter BM_CheckRomFolder/real_time longest_stall_ms)

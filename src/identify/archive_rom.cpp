@@ -106,10 +106,10 @@ std::variant<std::vector<Entry>, ArchiveRom> listFiles(QByteArrayView bytes) {
             return listFailure(reader.get());
         if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
+        // libarchive gives sizes as signed numbers: a negative one counts as unknown.
+        const bool sized = archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0;
         files.push_back({index, entryName(entry),
-                         archive_entry_size_is_set(entry) != 0
-                             ? std::optional<qint64>(archive_entry_size(entry))
-                             : std::nullopt,
+                         sized ? std::optional<qint64>(archive_entry_size(entry)) : std::nullopt,
                          archive_entry_is_encrypted(entry) != 0});
     }
 }

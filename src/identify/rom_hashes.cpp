@@ -5,14 +5,9 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <QRunnable>
-#include <QThreadPool>
 #include <QtGlobal>
 
-#include <functional>
-#include <future>
 #include <memory>
-#include <optional>
 
 namespace vantro {
 
@@ -70,44 +65,6 @@ QByteArray sha1Of(QByteArrayView bytes) {
     return finish(context.get());
 }
 
-// A ROM's body from this size on has its SHA-1 made on a second thread while this one makes the
-// whole ROM's SHA-1 and the CRC: where a core is free, the two SHA-1 passes take the time of one
-// (the hash bench's BM_HashRom rows: a 128 KiB ROM in 0.12 ms instead of 0.18 ms, for 0.20 ms
-// of processor time). Below it, handing the work over costs more than it saves: a 40 KiB ROM
-// came 10% sooner for half as much processor time again.
-constexpr qsizetype ParallelFrom = qsizetype(64) * 1024;
-
-// Runs `work` on the global thread pool, or on the calling thread when it is still waiting for a
-// pool thread once the caller wants its result: the caller never waits for a busy pool.
-class Helper {
-public:
-    explicit Helper(std::function<QByteArray()> work)
-        : m_task(std::make_shared<std::packaged_task<QByteArray()>>(std::move(work))),
-          m_result(m_task->get_future()),
-          m_runnable(QRunnable::create([task = m_task] { (*task)(); })) {
-        QThreadPool::globalInstance()->start(m_runnable);
-    }
-    ~Helper() {
-        if (m_result.valid()) // the work reads the caller's bytes: it ends before they do
-            result();
-    }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    QByteArray result() {
-        if (QThreadPool::globalInstance()->tryTake(m_runnable)) {
-            delete m_runnable;
-            (*m_task)();
-        }
-        return m_result.get();
-    }
-
-private:
-    std::shared_ptr<std::packaged_task<QByteArray()>> m_task;
-    std::future<QByteArray> m_result;
-    QRunnable* m_runnable;
-};
-
 } // namespace
 
 RomHashes HashRom(QByteArrayView bytes) {
@@ -116,9 +73,6 @@ RomHashes HashRom(QByteArrayView bytes) {
     const QByteArrayView header = bytes.first(hasHeader ? InesHeaderSize : 0);
     const QByteArrayView body = bytes.sliced(header.size());
 
-    std::optional<Helper> bodyDigest;
-    if (hasHeader && body.size() >= ParallelFrom)
-        bodyDigest.emplace([body] { return sha1Of(body); });
     RomHashes hashes;
     const quint32 bodyCrc = crc32Of(0, body);
     hashes.whole = {bytes.size(), bodyCrc, sha1Of(bytes)};
@@ -126,8 +80,7 @@ RomHashes HashRom(QByteArrayView bytes) {
         // The whole ROM's CRC joins the header's to the body's: the body is read once for both.
         hashes.whole.crc32 =
             quint32(crc32_combine(crc32Of(0, header), bodyCrc, z_off_t(body.size())));
-        hashes.withoutHeader =
-            HashedBytes{body.size(), bodyCrc, bodyDigest ? bodyDigest->result() : sha1Of(body)};
+        hashes.withoutHeader = HashedBytes{body.size(), bodyCrc, sha1Of(body)};
     }
     return hashes;
 }

@@ -25,9 +25,7 @@ struct RomHashes {
     friend bool operator==(const RomHashes&, const RomHashes&) = default;
 };
 
-/// Hashes a ROM's bytes in both forms. Safe from any thread. From 64 KiB on, the SHA-1 of the
-/// form without header is made on a thread of Qt's global thread pool when one is free, and on
-/// the calling thread when none is.
+/// Hashes a ROM's bytes in both forms. Pure; safe from any thread.
 RomHashes HashRom(QByteArrayView bytes);
 
 } // namespace vantro

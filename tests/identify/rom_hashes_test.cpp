@@ -1,14 +1,10 @@
 #include "identify/rom_hashes.h"
 
 #include <QByteArray>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -92,22 +88,6 @@ TEST(HashRom, GivesTheSameHashesOnSeveralThreadsAtOnce) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, (std::array<int, 4>{}));
-}
-
-// With every thread of the global pool busy, a ROM large enough to share its work is hashed on
-// the calling thread alone instead of waiting for the pool.
-TEST(HashRom, DoesNotWaitForABusyThreadPool) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore release;
-    for (int i = 0; i < pool->maxThreadCount(); ++i)
-        pool->start([&release] { release.acquire(); });
-    const QByteArray rom = Header(Pattern(256 * 1024, 7));
-    std::future<RomHashes> hashed = std::async(std::launch::async, [&] { return HashRom(rom); });
-    const bool done = hashed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    release.release(pool->maxThreadCount());
-    pool->waitForDone();
-    ASSERT_TRUE(done);
-    EXPECT_EQ(hashed.get().withoutHeader, HashRom(rom.sliced(16)).whole);
 }
 
 } // namespace
