@@ -239,6 +239,26 @@ sanitized_tests() {
         run_ctest build-asan
 }
 
+# ---- The toolkit-only host (VANTRO_QT_ONLY_HOST): the services as Windows builds them ----
+# No Windows or macOS machine runs here, but those services use Qt only, so Linux builds and tests
+# them: in build-qt-only/, with warnings as errors, only the test programs of the core, the host
+# and the roads (no window, dialog, desktop or sanitizer run). The tests that need what only the
+# POSIX services do skip themselves with the reason (tests/support/posix_host_only.h); they are
+# listed at the end.
+qt_only_host_tests=(common_tests host_tests session_end_signals_tests settings_tests
+    launcher_tests titles_tests snapshots_tests roms_tests identify_tests roads_tests)
+qt_only_host() {
+    configure_and_build build-qt-only -DVANTRO_BUILD_TESTS=ON -DVANTRO_QT_ONLY_HOST=ON \
+        -DCMAKE_CXX_FLAGS=-Werror -- --target "${qt_only_host_tests[@]}"
+    local only
+    only="^($(IFS='|' && echo "${qt_only_host_tests[*]}"))\$"
+    (cd build-qt-only && ctest --output-on-failure -j "$jobs" -R "$only")
+    echo "Skipped with the toolkit-only host:"
+    awk '/: Skipped$/ { getline reason }
+         /^\[  SKIPPED \] .* \(/ { sub(/,$/, "", $4); print "  " $4 ": " reason }' \
+        build-qt-only/Testing/Temporary/LastTest.log
+}
+
 failed=()
 # step NAME COMMAND...: runs COMMAND in a subshell with errexit on, and notes NAME on failure.
 step() {
@@ -256,6 +276,7 @@ step() {
 }
 
 step "tests" run_ctest build
+step "tests with the toolkit-only host" qt_only_host
 step "clang-format" check_format
 step "clang-tidy" check_tidy
 step "config reader fuzzer" fuzz_config_reader

@@ -5,8 +5,9 @@
 namespace vantro::host {
 
 /// The operating system's folders and files. On Linux it works on the exact bytes of every
-/// name (see file_names.h), so names that are not valid UTF-8 are listed and opened as they are.
-/// It keeps no state: every call is safe from any thread (see FileSystem for the current folder).
+/// name (see file_names.h), so names that are not valid UTF-8 are listed and opened as they are;
+/// the toolkit-only form (VANTRO_QT_ONLY_HOST) lists none of them. It keeps no state: every call is
+/// safe from any thread (see FileSystem for the current folder).
 class NativeFileSystem final : public FileSystem {
 public:
     QString currentFolder() override;

@@ -10,9 +10,11 @@ namespace vantro::host {
 
 /// The operating system's notice of changes in a folder. On Linux it is inotify on the exact
 /// bytes of the folder's path (see file_names.h), so a folder whose name is not valid UTF-8 is
-/// watched as it is. A folder that is missing or goes away (removed, renamed, its media taken
-/// out) is looked for again every second, without a sound: when it is back, the watch is set
-/// again and changed() tells. The same look notices a path that now names another folder.
+/// watched as it is; the toolkit-only form (VANTRO_QT_ONLY_HOST) uses QFileSystemWatcher. A
+/// folder that is missing or goes away (removed, renamed, its media taken out) is looked for
+/// again every second, without a sound: when it is back, the watch is set again and changed()
+/// tells. The same look notices a path that now names another folder (in the toolkit-only form,
+/// where the file system keeps the folders' birth times).
 class NativeFolderWatch final : public FolderWatch {
     Q_OBJECT
 public:

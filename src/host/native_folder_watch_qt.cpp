@@ -3,6 +3,7 @@
 
 #include "host/native_folder_watch.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -10,6 +11,7 @@ namespace vantro::host {
 
 struct NativeFolderWatch::System {
     QFileSystemWatcher* watcher = nullptr; ///< a child of the watch
+    QDateTime born; ///< the watched folder's birth time, to notice a replaced folder; may be null
 };
 
 NativeFolderWatch::NativeFolderWatch(QObject* parent)
@@ -28,8 +30,11 @@ bool NativeFolderWatch::isWatching() const {
 }
 
 bool NativeFolderWatch::arm() {
-    return !m_folder.isEmpty() && QFileInfo(m_folder).isDir() &&
-           m_system->watcher->addPath(m_folder);
+    const QFileInfo folder(m_folder);
+    if (m_folder.isEmpty() || !folder.isDir() || !m_system->watcher->addPath(m_folder))
+        return false;
+    m_system->born = folder.birthTime();
+    return true;
 }
 
 void NativeFolderWatch::disarm() {
@@ -38,7 +43,15 @@ void NativeFolderWatch::disarm() {
 }
 
 void NativeFolderWatch::lookAgain() {
-    // The toolkit drops the watch of a folder that goes away.
+    // The toolkit drops the watch of a folder that is removed, but its watch may follow a folder
+    // that is moved (Linux's engine hears nothing of that): a path that names no folder now, or
+    // another folder (told by its birth time, where the file system keeps one), is met as a
+    // folder that went away, and the watch is set again on whatever folder is there.
+    if (isWatching()) {
+        const QFileInfo folder(m_folder);
+        if (!folder.isDir() || folder.birthTime() != m_system->born)
+            disarm();
+    }
     if (!isWatching() && arm())
         emit changed();
 }

@@ -13,9 +13,9 @@ namespace vantro::host {
 /// The settings store kept by QSettings in INI form at one file.
 /// Keys are escaped so that any file name round-trips exactly: "%", "\" and "/" (which QSettings
 /// would read as group separators) and undecodable bytes become %XX (settings_key_escape.h).
-/// On POSIX systems each commit holds flock() on "<file>.guard", a file kept beside the store,
-/// so that commits of several instances run one at a time; under it a lock file that a killed
-/// writer left empty is removed at once (see settings_commit_guard.h).
+/// With the POSIX services each commit holds flock() on "<file>.guard", a file kept beside the
+/// store, so that commits of several instances run one at a time; under it a lock file that a
+/// killed writer left empty is removed at once (see settings_commit_guard.h).
 class NativeSettingsStore final : public SettingsStore {
 public:
     /// A store at `filePath`.

@@ -23,7 +23,8 @@ public:
     /// the desktop's opener) get neither. The pipe is made once and lives as long as the process,
     /// so that a signal coming after every reader is gone is taken in and dropped instead of ending
     /// the process. Calling it again sets the handlers again. False when the pipe cannot be made;
-    /// the signals then end the program as they would without this.
+    /// the signals then end the program as they would without this. The toolkit-only form
+    /// (VANTRO_QT_ONLY_HOST) catches none and always gives false.
     static bool install();
 
     /// Reports on this thread's event loop every signal caught since install(), those caught

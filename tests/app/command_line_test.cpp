@@ -5,6 +5,7 @@
 #include "app/run/command_line.h"
 #include "support/catches_signal.h"
 #include "support/files.h"
+#include "support/posix_host_only.h"
 #include "support/program_process.h"
 
 #include <QDeadlineTimer>
@@ -256,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 // window here, so it runs, and closes on SIGTERM as its close box closes it, storing its
 // settings. The other options must not stop it either.
 TEST_F(ProgramWithoutDisplay, StartsWithTheToolkitsOptionsAndClosesAsUsual) {
+    VANTRO_NEEDS_POSIX_HOST(Signals);
     QProcess program;
     start(program, {u"-platform"_s, u"offscreen"_s, u"-style"_s, u"fusion"_s, u"-reverse"_s,
                     u"-qwindowtitle"_s, u"ROMs"_s});

@@ -6,6 +6,7 @@
 #include "app/lists/list_filter.h"
 #include "host/file_names.h"
 #include "host/native_folder_watch.h"
+#include "support/posix_host_only.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -257,6 +258,7 @@ TEST_F(RealFolderFollow, ListFollowsTheRealFolderInBothViews) {
 }
 
 TEST_F(RealFolderFollow, FollowsAFolderWhoseNameIsNotText) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
     const QByteArray bytes = QFile::encodeName(root.path()) + "/roms \xff\xfe";
     const QByteArray rom = bytes + "/game \xe9.nes";
     ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);

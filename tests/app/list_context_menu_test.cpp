@@ -1,6 +1,7 @@
 // The context menu of the ROM lists, and the path and URL it hands to the desktop.
 #include "app/lists/list_context_menu.h"
 #include "host/file_names.h"
+#include "support/posix_host_only.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -204,6 +205,7 @@ TEST_P(ContextMenu, CopyFullPathPutsThePathAndItsUrlOnTheClipboard) {
 }
 
 TEST_P(ContextMenu, ANameAndFolderThatAreNotUtf8KeepTheirBytesInTheUrls) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
     // A folder and a ROM named in Latin-1: "Sp\xE9le/Caf\xE9.nes".
     const QByteArray folderBytes = QFile::encodeName(root.path()) + "/Sp\xE9le/";
     ASSERT_EQ(::mkdir(folderBytes.constData(), 0755), 0);

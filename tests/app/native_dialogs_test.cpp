@@ -3,6 +3,7 @@
 #include "app/dialogs/native_dialogs.h"
 #include "host/file_names.h"
 #include "host/native_file_system.h"
+#include "support/posix_host_only.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +138,10 @@ protected:
 
     static void enter(const QByteArray& folder) { ASSERT_EQ(::chdir(folder.constData()), 0); }
 
+    /// Makes a folder of each name here, then chooses each in turn in the browser: the answer
+    /// must be the exact bytes of its path.
+    void chooseEach(const std::vector<QByteArray>& names);
+
     /// Makes the folder base/<relative>; gives its full path as bytes.
     QByteArray make(const QByteArray& relative) const {
         const QByteArray path = baseBytes + '/' + relative;
@@ -235,14 +241,7 @@ void pressCancel(QTreeWidget& tree) {
 
 } // namespace
 
-TEST_F(FolderBrowser, ChosenFolderKeepsTheExactBytesOfItsName) {
-    const QByteArray names[] = {
-        "caf\xE9",             // Latin-1, not valid UTF-8
-        "\xFF\xFE",            // no text at all
-        "caf\xC3\xA9",         // the same name in UTF-8
-        "Mixed \xE9t\xC3\xA9", // both in one name
-        "plain",
-    };
+void FolderBrowser::chooseEach(const std::vector<QByteArray>& names) {
     for (const QByteArray& name : names)
         make(name);
     for (const QByteArray& name : names) {
@@ -273,8 +272,22 @@ TEST_F(FolderBrowser, ChosenFolderKeepsTheExactBytesOfItsName) {
     }
 }
 
+TEST_F(FolderBrowser, ChosenFolderKeepsItsName) {
+    chooseEach({"caf\xC3\xA9", "plain"});
+}
+
+TEST_F(FolderBrowser, ChosenFolderKeepsTheExactBytesOfItsName) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    chooseEach({
+        "caf\xE9",             // Latin-1, not valid UTF-8
+        "\xFF\xFE",            // no text at all
+        "caf\xC3\xA9",         // the same name in UTF-8
+        "Mixed \xE9t\xC3\xA9", // both in one name
+    });
+}
+
 TEST_F(FolderBrowser, OpensAtTheFolderChosenLastElseAtTheCurrentFolder) {
-    const QByteArray odd = make("caf\xE9");
+    const QByteArray odd = make("caf\xC3\xA9");
     make(".hidden");
     const QByteArray hidden = make(".hidden/inner");
     const QByteArray plain = make("plain");
@@ -285,8 +298,8 @@ TEST_F(FolderBrowser, OpensAtTheFolderChosenLastElseAtTheCurrentFolder) {
         pressCancel(tree);
     };
 
-    // Nothing chosen yet: the current folder, even inside a hidden folder or by a name that
-    // is not text. Cancel gives nothing.
+    // Nothing chosen yet: the current folder, even inside a hidden folder or by a name outside
+    // ASCII. Cancel gives nothing.
     for (const QByteArray& current : {odd, hidden}) {
         SCOPED_TRACE(current.toHex(' ').toStdString());
         enter(current);
@@ -320,6 +333,20 @@ TEST_F(FolderBrowser, OpensAtTheFolderChosenLastElseAtTheCurrentFolder) {
     ASSERT_EQ(::rmdir(plain.constData()), 0);
     EXPECT_EQ(browse(dialogs, lookAndCancel), std::nullopt);
     EXPECT_EQ(shownAtStart, shownPath(odd));
+}
+
+TEST_F(FolderBrowser, OpensAtACurrentFolderWhoseNameIsNotTextAndGivesItsExactBytes) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    const QByteArray odd = make("caf\xE9");
+    enter(odd);
+    NativeDialogs dialogs;
+    QStringList shownAtStart;
+    const std::optional<QString> answer = browse(dialogs, [&](QTreeWidget& tree) {
+        shownAtStart = shownPath(tree.currentItem());
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    EXPECT_EQ(shownAtStart, shownPath(odd));
+    EXPECT_EQ(answer, host::DecodeFileName(odd));
 }
 
 TEST_F(FolderBrowser, ListsTheFoldersThatAreNotHiddenWithoutRegardToCase) {
@@ -415,6 +442,17 @@ void typeLocation(QDialog& browser, const QString& text) {
     line.selectAll();
     QTest::keyClick(&line, Qt::Key_Backspace);
     QTest::keyClicks(&line, text);
+}
+
+/// Types `text` after what the location line holds, takes the first completion offered and
+/// chooses it with Enter.
+void completeAndChoose(QLineEdit& line, const QString& text) {
+    QTest::keyClicks(&line, text);
+    QAbstractItemView* popup = line.completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return); // takes the completion
+    QTest::keyClick(&line, Qt::Key_Return); // chooses
 }
 
 } // namespace
@@ -534,7 +572,7 @@ TEST_F(FolderBrowser, OpensAtTheFolderInItsBoxAndOffersItAndTheHomeFolderAsPlace
 
 TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray odd = make("caf\xE9");
+    const QByteArray odd = make("caf\xC3\xA9");
     make("plain");
     make(".hidden");
     const QByteArray home = make("home");
@@ -582,7 +620,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     EXPECT_TRUE(openAfterEnter);
 
     // Completion offers the folders of the typed folder, hidden ones only for a typed ".", and
-    // keeps names that are not text exactly.
+    // keeps their names exactly.
     QStringList offered;
     QStringList offeredHidden;
     const std::optional<QString> answer = browseAt(dialogs, base, [&](QDialog& b) {
@@ -594,12 +632,7 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
         QTest::keyClick(&line, Qt::Key_Period);
         offeredHidden = model->stringList();
         QTest::keyClick(&line, Qt::Key_Backspace);
-        QTest::keyClicks(&line, QStringLiteral("ca"));
-        QAbstractItemView* popup = line.completer()->popup();
-        ASSERT_TRUE(popup->isVisible());
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return); // takes the completion
-        QTest::keyClick(&line, Qt::Key_Return); // chooses
+        completeAndChoose(line, QStringLiteral("ca"));
     });
     const QString oddPath = host::DecodeFileName(odd);
     EXPECT_EQ(offered, QStringList({oddPath, base + QStringLiteral("/home"),
@@ -610,6 +643,19 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(host::EncodeFileName(*answer).toHex(' '), odd.toHex(' '));
     qputenv("HOME", savedHome);
+}
+
+TEST_F(FolderBrowser, CompletionKeepsNamesThatAreNotTextExactly) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    const QByteArray odd = make("caf\xE9");
+    NativeDialogs dialogs;
+    const std::optional<QString> answer =
+        browseAt(dialogs, QString::fromLatin1(baseBytes), [&](QDialog& b) {
+            typeLocation(b, QString::fromLatin1(baseBytes) + u'/');
+            completeAndChoose(part<QLineEdit>(b, "txtLocation"), QStringLiteral("ca"));
+        });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(host::EncodeFileName(*answer).toHex(' '), odd.toHex(' '));
 }
 
 TEST_F(FolderBrowser, KeysMoveThroughTheBrowserInOrder) {

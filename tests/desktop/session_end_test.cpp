@@ -10,6 +10,7 @@
 #include "app/window/twips.h"
 #include "host/session_end_signals.h"
 #include "support/catches_signal.h"
+#include "support/posix_host_only.h"
 #include "support/program_process.h"
 #include "support/real_program.h"
 
@@ -97,6 +98,7 @@ protected:
     QString storeFile;
 
     void SetUp() override {
+        VANTRO_NEEDS_POSIX_HOST(Signals); // every case sends the program signals
         ASSERT_TRUE(root.isValid());
         for (const char* name : {"config/Vantro", "home", "start", "roms"})
             MakeFolder(root.filePath(QString::fromLatin1(name)));
@@ -458,7 +460,8 @@ protected:
         window = Main(state, host);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->isPlaced(); }));
-        ASSERT_TRUE(host::SessionEndSignals::install());
+        // As main() does; the toolkit-only host catches no signal.
+        ASSERT_EQ(host::SessionEndSignals::install(), !QtOnlyHost);
     }
 
     void TearDown() override {
@@ -498,6 +501,7 @@ class OpenWhenTheSessionEnds : public InThisProcess,
                                public ::testing::WithParamInterface<DialogCase> {};
 
 TEST_P(OpenWhenTheSessionEnds, AreClosedAsTheirCloseBoxesCloseThemThenTheShutdownRunsOnce) {
+    VANTRO_NEEDS_POSIX_HOST(Signals);
     const DialogCase& c = GetParam();
     CloseAtSessionEnd ending(*window);
     host::SessionEndSignals caught;

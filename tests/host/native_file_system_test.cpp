@@ -5,6 +5,7 @@
 #include "host/file_names.h"
 #include "support/files.h"
 #include "support/forked_child.h"
+#include "support/posix_host_only.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,9 @@ protected:
 };
 
 TEST_F(NativeFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
-    const QByteArray odd = "\xE9t\xE9 (E).nes"; // Latin-1, not valid UTF-8
     testing::WriteFile(root + "/b.nes", "b");
     testing::WriteFile(root + "/A.nes", "A");
-    testing::WriteFile(root + "/" + odd, "latin");
+    testing::WriteFile(root + "/\xC3\xA9t\xC3\xA9 (E).nes", "utf-8");
     testing::WriteFile(root + "/new\nline.nes", "newline");
     testing::WriteFile(root + "/.hidden.nes", "hidden");
     ASSERT_EQ(::mkdir(root + "/folder.nes", 0755), 0);
@@ -59,7 +59,7 @@ TEST_F(NativeFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
     QStringList names = files.listFiles(DecodeFileName(root)).toStringList();
     names.sort();
     QStringList expected = {u"A.nes"_s, u"b.nes"_s, u"link.nes"_s, u"new\nline.nes"_s,
-                            DecodeFileName(odd)};
+                            u"été (E).nes"_s};
     expected.sort();
     EXPECT_EQ(names, expected);
 
@@ -68,15 +68,15 @@ TEST_F(NativeFileSystemTest, ListsFilesButNotHiddenOnesOrFolders) {
                                                 {u"b.nes"_s, "b"},
                                                 {u"link.nes"_s, "b"},
                                                 {u"new\nline.nes"_s, "newline"},
-                                                {DecodeFileName(odd), "latin"}};
+                                                {u"été (E).nes"_s, "utf-8"}};
     for (const QString& name : names)
         EXPECT_EQ(files.readFile(DecodeFileName(root) + u'/' + name), contents.value(name))
             << DisplayFileName(name).toStdString();
 }
 
 TEST_F(NativeFileSystemTest, ListsFoldersAndLinksToThemAndHiddenOnesWhenAsked) {
-    const QByteArray odd = "caf\xE9"; // Latin-1, not valid UTF-8
-    ASSERT_EQ(::mkdir(root + "/" + odd, 0755), 0);
+    const QByteArray utf8 = "caf\xC3\xA9";
+    ASSERT_EQ(::mkdir(root + "/" + utf8, 0755), 0);
     ASSERT_EQ(::mkdir(root + "/plain", 0755), 0);
     ASSERT_EQ(::mkdir(root + "/.hidden", 0755), 0);
     testing::WriteFile(root + "/file.nes", "x");
@@ -86,13 +86,9 @@ TEST_F(NativeFileSystemTest, ListsFoldersAndLinksToThemAndHiddenOnesWhenAsked) {
 
     QStringList names = files.listFolders(DecodeFileName(root), false).toStringList();
     names.sort();
-    QStringList expected = {DecodeFileName(odd), u"folder-link"_s, u"plain"_s};
+    QStringList expected = {u"café"_s, u"folder-link"_s, u"plain"_s};
     expected.sort();
     EXPECT_EQ(names, expected);
-    // Every listed name gives back the exact bytes of the folder's name.
-    const QByteArrayList onDisk = testing::namesIn(root);
-    for (const QString& name : names)
-        EXPECT_TRUE(onDisk.contains(EncodeFileName(name))) << DisplayFileName(name).toStdString();
 
     names = files.listFolders(DecodeFileName(root), true).toStringList();
     names.sort();
@@ -106,6 +102,41 @@ TEST_F(NativeFileSystemTest, ListsFoldersAndLinksToThemAndHiddenOnesWhenAsked) {
         EXPECT_EQ(thrown.number, ErrorNumber::PathNotFound) << missing.toStdString();
         EXPECT_TRUE(thrown.description.contains(missing)) << thrown.description.toStdString();
     }
+}
+
+// Names that are not valid UTF-8 are listed and open by their exact bytes, files and folders.
+TEST_F(NativeFileSystemTest, ListsAndOpensNamesThatAreNotTextByTheirBytes) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    const QByteArray file = "\xE9t\xE9 (E).nes"; // Latin-1, not valid UTF-8
+    const QByteArray folder = "caf\xE9";
+    testing::WriteFile(root + "/" + file, "latin");
+    testing::WriteFile(root + "/plain.nes", "plain");
+    ASSERT_EQ(::mkdir(root + "/" + folder, 0755), 0);
+
+    QStringList names = files.listFiles(DecodeFileName(root)).toStringList();
+    names.sort();
+    EXPECT_EQ(names, QStringList({u"plain.nes"_s, DecodeFileName(file)}));
+    EXPECT_EQ(files.readFile(DecodeFileName(root + "/" + file)), "latin");
+
+    names = files.listFolders(DecodeFileName(root), true).toStringList();
+    EXPECT_EQ(names, QStringList{DecodeFileName(folder)});
+    // Every listed name gives back the exact bytes of the folder's name.
+    EXPECT_EQ(EncodeFileName(names.value(0)), folder);
+}
+
+// Where the toolkit-only form cannot reach a name that is not valid UTF-8, it leaves it out of
+// the listing rather than list a name that opens nothing (the README's "Portability").
+TEST_F(NativeFileSystemTest, ListsANameThatIsNotTextOnlyWhereItCanBeOpened) {
+    testing::WriteFile(root + "/plain.nes", "plain");
+    testing::WriteFile(root + "/\xE9t\xE9.nes", "latin");
+    QStringList names = files.listFiles(DecodeFileName(root)).toStringList();
+    names.sort();
+    QStringList expected{u"plain.nes"_s};
+    if (!testing::QtOnlyHost)
+        expected << DecodeFileName("\xE9t\xE9.nes");
+    EXPECT_EQ(names, expected);
+    for (const QString& name : names)
+        EXPECT_NO_THROW(files.readFile(DecodeFileName(root) + u'/' + name));
 }
 
 TEST_F(NativeFileSystemTest, ReportsMissingAndUnreadablePaths) {
@@ -252,9 +283,9 @@ TEST_F(NativeFileSystemTest, ReadsTheHeadOfAnyRegularFileAndNeverBlocks) {
         ASSERT_TRUE(facts.has_value());
         EXPECT_FALSE(facts->regular);
     }
-    const timespec times[2] = {{1'000'000, 5}, {1'000'000, 5}};
+    const timespec times[2] = {{1'000'000, 5'000'000}, {1'000'000, 5'000'000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, root + "/rom.short", times, 0), 0);
-    EXPECT_EQ(files.fileFacts(path("rom.short")), (FileFacts{3, 1'000'000'000'000'005, true}));
+    EXPECT_EQ(files.fileFacts(path("rom.short")), (FileFacts{3, 1'000'000'005'000'000, true}));
 }
 
 // A head asked for far beyond the file's end costs the file's size in memory, not the count; and
@@ -278,16 +309,42 @@ TEST_F(NativeFileSystemTest, ReadsAHeadLongerThanTheFileInTheFilesRoom) {
     EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
-TEST_F(NativeFileSystemTest, ChangesAndReportsTheCurrentFolder) {
+// Changes to `name` in the test's folder and back; gives what currentFolder said there.
+QString currentFolderIn(NativeFileSystem& files, const QByteArray& root, const QByteArray& name) {
     const QString before = files.currentFolder();
-    ASSERT_EQ(::mkdir(root + "/\xE9t\xE9 folder", 0755), 0);
-    const QString target = path("\xE9t\xE9 folder");
+    EXPECT_EQ(::mkdir(root + "/" + name, 0755), 0);
+    const QString target = DecodeFileName(root + "/" + name);
     files.changeDrive(target); // nothing to do here
     files.changeFolder(target);
     const QString now = files.currentFolder();
     files.changeFolder(before);
-    EXPECT_EQ(now, target);
     EXPECT_EQ(files.currentFolder(), before);
+    return now;
+}
+
+TEST_F(NativeFileSystemTest, ChangesAndReportsTheCurrentFolder) {
+    EXPECT_EQ(currentFolderIn(files, root, "\xC3\xA9t\xC3\xA9 folder"),
+              path("\xC3\xA9t\xC3\xA9 folder"));
+}
+
+TEST_F(NativeFileSystemTest, ChangesToAndReportsACurrentFolderWhoseNameIsNotText) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    EXPECT_EQ(currentFolderIn(files, root, "\xE9t\xE9 folder"), path("\xE9t\xE9 folder"));
+}
+
+TEST_F(NativeFileSystemTest, ReportsNoCurrentFolderWhenItWasRemoved) {
+    // In a child, whose current folder can be taken away without harm to the others.
+    const testing::ChildReport report = testing::RunInChild([&] {
+        const QByteArray gone = root + "/gone";
+        if (::mkdir(gone.constData(), 0755) != 0 || ::chdir(gone.constData()) != 0 ||
+            ::rmdir(gone.constData()) != 0)
+            return QStringList{u"could not remove the current folder"_s};
+        const Thrown thrown = thrownBy([&] { files.currentFolder(); });
+        if (thrown.number != ErrorNumber::PathFileAccessError)
+            return QStringList{u"error %1: %2"_s.arg(thrown.number).arg(thrown.description)};
+        return QStringList();
+    });
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
 TEST_F(NativeFileSystemTest, ExistsAndFolderStamp) {
@@ -296,10 +353,10 @@ TEST_F(NativeFileSystemTest, ExistsAndFolderStamp) {
     EXPECT_TRUE(files.exists(DecodeFileName(root)));
     EXPECT_FALSE(files.exists(path("missing.nes")));
 
-    const timespec stamp{1'700'000'000, 123'456'789};
+    const timespec stamp{1'700'000'000, 123'000'000};
     const timespec times[2] = {stamp, stamp};
     ASSERT_EQ(::utimensat(AT_FDCWD, root.constData(), times, 0), 0);
-    EXPECT_EQ(files.folderStamp(DecodeFileName(root)), 1'700'000'000'123'456'789);
+    EXPECT_EQ(files.folderStamp(DecodeFileName(root)), 1'700'000'000'123'000'000);
     EXPECT_EQ(files.folderStamp(path("missing")), -1);
 }
 
@@ -321,8 +378,19 @@ TEST_F(NativeFileSystemTest, MakeFolderMakesEveryMissingFolderAndRefusesAFileInT
     }
 }
 
+TEST_F(NativeFileSystemTest, FileFactsAndFolderStampKeepTheNanoseconds) {
+    VANTRO_NEEDS_POSIX_HOST(NanosecondTimes);
+    testing::WriteFile(root + "/file.nes", "x");
+    const timespec stamp{1'700'000'000, 123'456'789};
+    const timespec times[2] = {stamp, stamp};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root + "/file.nes", times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.constData(), times, 0), 0);
+    EXPECT_EQ(files.fileFacts(path("file.nes")), (FileFacts{1, 1'700'000'000'123'456'789, true}));
+    EXPECT_EQ(files.folderStamp(DecodeFileName(root)), 1'700'000'000'123'456'789);
+}
+
 TEST_F(NativeFileSystemTest, WriteFileReplacesTheContentAtOnce) {
-    const QByteArray target = root + "/\xE9t\xE9.sav";
+    const QByteArray target = root + "/\xC3\xA9t\xC3\xA9.sav";
     const QString name = DecodeFileName(target);
     files.writeFile(name, "first");
     EXPECT_EQ(files.readFile(name), "first");
@@ -336,8 +404,17 @@ TEST_F(NativeFileSystemTest, WriteFileReplacesTheContentAtOnce) {
     struct stat info {};
     ASSERT_EQ(::stat(target.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u); // permissions kept
-    EXPECT_EQ(testing::namesIn(root), QByteArrayList({"old-link", "\xE9t\xE9.sav"}))
+    EXPECT_EQ(testing::namesIn(root), QByteArrayList({"old-link", "\xC3\xA9t\xC3\xA9.sav"}))
         << "no temporary file is left";
+}
+
+TEST_F(NativeFileSystemTest, WritesAFileWhoseNameIsNotTextByItsBytes) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    const QString name = path("\xE9t\xE9.sav");
+    files.writeFile(name, "first");
+    files.writeFile(name, "second");
+    EXPECT_EQ(files.readFile(name), "second");
+    EXPECT_EQ(testing::namesIn(root), QByteArrayList{"\xE9t\xE9.sav"});
 }
 
 // Plain POSIX helpers for a forked child, where gtest's assertions would be lost (and

@@ -3,6 +3,7 @@
 #include "byte_paths.h"
 #include "host/file_names.h"
 #include "support/files.h"
+#include "support/posix_host_only.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -58,11 +59,25 @@ protected:
         ASSERT_EQ(::chmod(emulator.constData(), 0755), 0);
         ASSERT_EQ(::setenv("VANTRO_FAKE_EMU_LOG", log.constData(), 1), 0);
     }
+
+    /// Starts the fake emulator in the new folder `folder` and checks that it got exactly that
+    /// folder and `arguments`, and that no child of ours is left.
+    void startAndCheck(const QByteArray& folder, const QStringList& arguments) {
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        EXPECT_EQ(
+            processes.startDetached(DecodeFileName(emulator), arguments, DecodeFileName(folder)),
+            std::nullopt);
+        const std::optional<QByteArray> written = waitForLog(log);
+        ASSERT_TRUE(written.has_value()) << "the program did not run";
+        EXPECT_EQ(*written, record(folder, arguments));
+        // The intermediate child was waited for and the program is not our child: none are left.
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
 };
 
 TEST_F(NativeProcessesTest, ArgumentsAndWorkingFolderArriveExactly) {
-    const QByteArray folder = root + "/work \xE9t\xE9 'dir'";
-    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray folder = root + "/work \xC3\xA9t\xC3\xA9 'dir'";
     const QStringList arguments = {
         u"with space"_s,
         u"\"double\" 'single'"_s,
@@ -74,17 +89,14 @@ TEST_F(NativeProcessesTest, ArgumentsAndWorkingFolderArriveExactly) {
         u""_s,
         u"C:\\back\\slash"_s,
         u"日本 été"_s,
-        DecodeFileName("\xE9t\xE9.nes"),
     };
-    EXPECT_EQ(processes.startDetached(DecodeFileName(emulator), arguments, DecodeFileName(folder)),
-              std::nullopt);
-    const std::optional<QByteArray> written = waitForLog(log);
-    ASSERT_TRUE(written.has_value()) << "the program did not run";
-    EXPECT_EQ(*written, record(folder, arguments));
+    startAndCheck(folder, arguments);
     EXPECT_EQ(testing::namesIn(folder), QByteArrayList()) << "no shell ran the arguments";
-    // The intermediate child was waited for and the program is not our child: none are left.
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(NativeProcessesTest, ArgumentsAndWorkingFolderThatAreNotTextArriveByTheirBytes) {
+    VANTRO_NEEDS_POSIX_HOST(ArgumentBytes);
+    startAndCheck(root + "/work \xE9t\xE9", {DecodeFileName("\xE9t\xE9.nes"), u"plain"_s});
 }
 
 TEST_F(NativeProcessesTest, FindsABareNameOnPath) {

@@ -4,6 +4,7 @@
 #include "host/file_names.h"
 #include "host/settings_key_escape.h"
 #include "support/files.h"
+#include "support/posix_host_only.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -240,6 +241,7 @@ TEST_F(NativeSettingsStoreTest, CommitClearsALockLeftEmptyByAKilledWriter) {
 }
 
 TEST_F(NativeSettingsStoreTest, CommitNeverRemovesALockThatAnotherWriterHolds) {
+    VANTRO_NEEDS_POSIX_HOST(Flock);
     // Another writer has just created its lock file, which is still empty: QLockFile creates
     // the file, takes flock() on it and only then writes its process id. The writer keeps it so
     // for longer than a second, then lets it go as QLockFile does. A commit meanwhile must wait

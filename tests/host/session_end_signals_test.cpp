@@ -1,6 +1,8 @@
 // The signals that end a desktop session reach the event loop instead of ending the process.
 #include "host/session_end_signals.h"
 
+#include "support/posix_host_only.h"
+
 #include <QDir>
 #include <QTest>
 
@@ -51,12 +53,27 @@ protected:
         return caught;
     }
 
+    void SetUp() override { VANTRO_NEEDS_POSIX_HOST(Signals); }
+
     void TearDown() override {
         // Ctrl+C ends the test program again.
         for (const int signalNumber : SessionEnds)
             ::signal(signalNumber, SIG_DFL);
     }
 };
+
+// The toolkit-only form catches none: the signals end the program as they would without it (the
+// README's "Portability").
+TEST(SessionEndSignalsInstall, CatchesTheSignalsOnlyWithThePosixHost) {
+    for (const int signalNumber : SessionEnds)
+        ::signal(signalNumber, SIG_DFL);
+    EXPECT_EQ(SessionEndSignals::install(), !testing::QtOnlyHost);
+    for (const int signalNumber : SessionEnds) {
+        const bool caught = handlerOf(signalNumber) != reinterpret_cast<void*>(SIG_DFL);
+        EXPECT_EQ(caught, !testing::QtOnlyHost) << signalNumber;
+        ::signal(signalNumber, SIG_DFL); // Ctrl+C ends the test program again
+    }
+}
 
 class EachSignal : public SessionEndSignalsTest, public ::testing::WithParamInterface<int> {};
 

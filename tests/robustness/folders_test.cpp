@@ -6,11 +6,13 @@
 #include "common/error_boxes.h"
 #include "host/file_names.h"
 #include "support/forked_child.h"
+#include "support/posix_host_only.h"
 
 #include <QLabel>
 #include <QProcess>
 
 #include <functional>
+#include <vector>
 
 #include <cstdio>
 #include <ftw.h>
@@ -20,6 +22,13 @@ using namespace vantro;
 using namespace vantro::testing;
 
 namespace {
+
+/// A ROM of a strange name, as the file system holds it.
+struct StrangeName {
+    QByteArray bytes; // the name as the file system holds it
+    bool notText;     // shown with U+FFFD
+    QString title;    // the title the user gives it
+};
 
 /// A temporary root with the store file, a start folder and a ROM folder.
 class Folders : public TempRootTest {
@@ -48,6 +57,8 @@ protected:
         s.UseCustomListBox = titleView;
         TempRootTest::seedStore(s, start);
     }
+
+    void strangeNamesRoad(const std::vector<StrangeName>& rows);
 };
 
 // ---- 100,000 ROMs ---------------------------------------------------------------------------
@@ -116,18 +127,9 @@ TEST_F(BigFolder, TheTitleViewSaysItHoldsOnlyAThousandAndShowsTheFirstThousand) 
 
 // ---- Names that are not text, or hold a newline ---------------------------------------------
 
-TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes) {
-    const struct {
-        QByteArray bytes; // the name as the file system holds it
-        bool notText;     // shown with U+FFFD
-        QString title;    // the title the user gives it
-    } rows[] = {
-        {"Caf\xE9 (E).nes", true, QStringLiteral("Caf\u00E9 from Latin-1")},
-        {"Caf\xC3\xA9 (E).nes", false, QStringLiteral("Caf\u00E9 from UTF-8")},
-        {"\xFF\xFE.nes", true, QStringLiteral("Two stray bytes")},
-        {"Two\nLines.nes", false, QStringLiteral("Two Lines")},
-        {"Back\\slash 100% [!] #1;x=y.nes", false, QStringLiteral("Odd Characters")},
-    };
+/// The road of StrangeNames...: each of `rows` is listed, given a title, and launched with its
+/// exact bytes after a restart.
+void Folders::strangeNamesRoad(const std::vector<StrangeName>& rows) {
     const QByteArray romBytes = QFile::encodeName(roms);
     for (const auto& row : rows)
         WriteFile(romBytes + row.bytes);
@@ -139,7 +141,7 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
         ProgramRun run(storeFile);
         run.start(start);
         const QStringList names = run.window->flbRomFiles->items().toStringList();
-        ASSERT_EQ(names.size(), std::size(rows));
+        ASSERT_EQ(names.size(), rows.size());
         for (const auto& row : rows) {
             SCOPED_TRACE(row.title.toStdString());
             // Listed by its exact bytes, and shown with U+FFFD where the bytes are not text.
@@ -159,7 +161,7 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
             QTest::keyClick(run.window->lstRomFiles, Qt::Key_F2);
         }
         run.close();
-        EXPECT_EQ(run.dialogs.calls.size(), std::size(rows)); // the input boxes only
+        EXPECT_EQ(run.dialogs.calls.size(), rows.size()); // the input boxes only
     }
 
     ProgramRun run(storeFile);
@@ -177,6 +179,23 @@ TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes
     }
     EXPECT_TRUE(run.dialogs.calls.empty());
     run.close();
+}
+
+TEST_F(Folders, StrangeNamesAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes) {
+    strangeNamesRoad({
+        {"Caf\xC3\xA9 (E).nes", false, QStringLiteral("Caf\u00E9 from UTF-8")},
+        {"Two\nLines.nes", false, QStringLiteral("Two Lines")},
+        {"Back\\slash 100% [!] #1;x=y.nes", false, QStringLiteral("Odd Characters")},
+    });
+}
+
+TEST_F(Folders, NamesThatAreNotTextAreListedKeepTheirTitlesAndLaunchWithTheirExactBytes) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    strangeNamesRoad({
+        {"Caf\xE9 (E).nes", true, QStringLiteral("Caf\u00E9 from Latin-1")},
+        {"Caf\xC3\xA9 (E).nes", false, QStringLiteral("Caf\u00E9 from UTF-8")},
+        {"\xFF\xFE.nes", true, QStringLiteral("Two stray bytes")},
+    });
 }
 
 // ---- A ROM folder that cannot be read -------------------------------------------------------
