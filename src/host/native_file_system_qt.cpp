@@ -152,13 +152,32 @@ qint64 NativeFileSystem::folderStamp(const QString& folder) {
     return modifiedOf(info);
 }
 
+namespace {
+
+// At most `count` bytes of an open file, in room for what the file holds rather than for the
+// count: a scan asks for far more than a ROM has, and QFile::read makes room for all it is asked.
+// A file whose size says nothing (or that grows) is read on, up to the count.
+QByteArray readUpTo(QFile& file, qint64 count) {
+    count = std::max<qint64>(count, 0);
+    QByteArray bytes = file.read(std::clamp<qint64>(file.size(), 0, count));
+    while (bytes.size() < count) {
+        const QByteArray more = file.read(std::min<qint64>(count - bytes.size(), 64 * 1024));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
+
+} // namespace
+
 QByteArray NativeFileSystem::readFile(const QString& path) {
     const QFileInfo info = regularFileInfo(path);
     if (info.size() > MaxReadFileSize)
         throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
     QFile file(path);
     openForReading(file);
-    QByteArray content = file.read(MaxReadFileSize + 1);
+    QByteArray content = readUpTo(file, MaxReadFileSize + 1);
     if (content.size() > MaxReadFileSize)
         throwFor(path, ErrorNumber::PathFileAccessError, QStringLiteral("file too large"));
     return content;
@@ -175,16 +194,7 @@ FileHead NativeFileSystem::readFileHead(const QString& path, qsizetype count) {
     const QFileInfo info = regularFileInfo(path);
     QFile file(path);
     openForReading(file);
-    // Room for what the file holds, not for the count asked: a scan asks for far more than a
-    // ROM has. A file whose size says nothing (or that grows) is read on, up to the count.
-    QByteArray bytes = file.read(std::clamp<qint64>(file.size(), 0, std::max<qsizetype>(count, 0)));
-    while (bytes.size() < count) {
-        const QByteArray more = file.read(std::min<qint64>(count - bytes.size(), 64 * 1024));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    return {factsOf(info), bytes};
+    return {factsOf(info), readUpTo(file, count)};
 }
 
 void NativeFileSystem::writeFile(const QString& path, const QByteArray& content) {
