@@ -2,12 +2,13 @@
 # Sets up, builds and runs Vantro on Debian 12.
 #   scripts/dev.sh run    install what is missing, build, start Vantro
 #   scripts/dev.sh test   install what is missing, build, run every test with ctest (the window
-#                         tests also under Xvfb with openbox and under weston), then the
-#                         checks: clang-format, clang-tidy, the fuzzers of the configuration
+#                         tests also under Xvfb with openbox and under weston), the core,
+#                         host and road tests on the toolkit-only host (build-qt-only), then
+#                         the checks: clang-format, clang-tidy, the fuzzers of the configuration
 #                         reader, the iNES header reader, the two DAT readers and the hash
 #                         cache reader, every test again under AddressSanitizer and UBSan
-#                         (build-asan), and the Debian
-#                         package (built, checked by lintian, installed, run and removed)
+#                         (build-asan), and the Debian package (built, checked by lintian,
+#                         installed, run and removed)
 #   scripts/dev.sh package  install what is missing, build the Debian package into the
 #                         checkout's parent folder and check it with lintian
 set -euo pipefail
