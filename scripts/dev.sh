@@ -6,9 +6,10 @@
 #                         host and road tests on the toolkit-only host (build-qt-only), then
 #                         the checks: clang-format, clang-tidy, the fuzzers of the configuration
 #                         reader, the iNES header reader, the two DAT readers and the hash
-#                         cache reader, every test again under AddressSanitizer and UBSan
-#                         (build-asan), and the Debian package (built, checked by lintian,
-#                         installed, run and removed)
+#                         cache reader (one per core at a time), every test again under
+#                         AddressSanitizer and UBSan (build-asan), the tests of the code that
+#                         runs threads under ThreadSanitizer (build-tsan), and the Debian
+#                         package (built, checked by lintian, installed, run and removed)
 #   scripts/dev.sh package  install what is missing, build the Debian package into the
 #                         checkout's parent folder and check it with lintian
 set -euo pipefail
@@ -156,8 +157,11 @@ package_road() {
 }
 
 # ctest in the build folder DIR.
+# ctest in the build folder DIR; further arguments go to ctest.
 run_ctest() {
-    (cd "$1" && ctest --output-on-failure -j "$jobs")
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
 }
 
 # Every C++ source and header of the program, the tests, the benchmarks and the fuzzers is
@@ -184,13 +188,22 @@ check_tidy() {
     echo "clang-tidy: no findings in src/"
 }
 
-# One libFuzzer target (clang++, ASan, UBSan) for a bounded time on a copy of its seed corpus; a
-# crash, leak, timeout or broken property fails it.
-# Usage: run_fuzzer TARGET CORPUS LABEL MAX_LEN
+# The fuzzers: TARGET CORPUS MAX_LEN LABEL, one line each (fuzz/corpus/CORPUS is the seed corpus).
+fuzzers=(
+    "config_reader_fuzzer config_reader 4096 config reader fuzzer"
+    "ines_header_fuzzer ines_header 64 iNES header fuzzer"
+    "dat_xml_fuzzer dat_xml 4096 XML DAT fuzzer"
+    "dat_clrmamepro_fuzzer dat_clrmamepro 4096 ClrMamePro DAT fuzzer"
+    "hash_cache_fuzzer hash_cache 4096 hash cache fuzzer"
+)
+
+# One libFuzzer target (clang++, ASan, UBSan, built by run_fuzzers) for a bounded time on a copy
+# of its seed corpus; a crash, leak, timeout or broken property fails it.
+# Usage: run_fuzzer TARGET CORPUS MAX_LEN LABEL...
 run_fuzzer() {
-    local target=$1 corpus_source=$2 label=$3 max_len=$4
-    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
-        -DVANTRO_FUZZ=ON -- --target "$target"
+    local target=$1 corpus_source=$2 max_len=$3
+    shift 3
+    local label="$*"
     local corpus log=build-fuzz/$target.log status=0
     corpus=$(mktemp -d)
     cp "fuzz/corpus/$corpus_source"/* "$corpus"
@@ -200,44 +213,67 @@ run_fuzzer() {
         status=$?
     rm -rf "$corpus"
     if [ $status -ne 0 ]; then
+        echo "$label failed:"
         tail -n 80 "$log"
         return 1
     fi
     echo "$label: $(grep -E '^Done [0-9]+ runs' "$log")"
 }
 
-# The configuration file reader's fuzzer.
-fuzz_config_reader() {
-    run_fuzzer config_reader_fuzzer config_reader "config reader fuzzer" 4096
+# Builds every fuzzer, then runs them one per core at a time, each for a minute; the output of
+# each is printed whole once it ends. Fails when one fails.
+run_fuzzers() {
+    local targets=() line
+    for line in "${fuzzers[@]}"; do
+        targets+=("${line%% *}")
+    done
+    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
+        -DVANTRO_FUZZ=ON -- --target "${targets[@]}"
+    local outputs pids=() failures=0 i
+    outputs=$(mktemp -d)
+    for i in "${!fuzzers[@]}"; do
+        # shellcheck disable=SC2086 # each line is split into its words on purpose
+        run_fuzzer ${fuzzers[$i]} >"$outputs/$i" 2>&1 &
+        pids+=($!)
+        if [ ${#pids[@]} -ge "$jobs" ] || [ "$i" -eq $((${#fuzzers[@]} - 1)) ]; then
+            local pid
+            for pid in "${pids[@]}"; do
+                wait "$pid" || failures=$((failures + 1))
+            done
+            pids=()
+        fi
+    done
+    cat "$outputs"/*
+    rm -rf "$outputs"
+    [ $failures -eq 0 ]
 }
 
-# The iNES header reader's fuzzer.
-fuzz_ines_header() {
-    run_fuzzer ines_header_fuzzer ines_header "iNES header fuzzer" 64
-}
-
-# The fuzzers of the DAT readers, one for each form.
-fuzz_dat_xml() {
-    run_fuzzer dat_xml_fuzzer dat_xml "XML DAT fuzzer" 4096
-}
-
-fuzz_dat_clrmamepro() {
-    run_fuzzer dat_clrmamepro_fuzzer dat_clrmamepro "ClrMamePro DAT fuzzer" 4096
-}
-
-# The hash cache reader's fuzzer.
-fuzz_hash_cache() {
-    run_fuzzer hash_cache_fuzzer hash_cache "hash cache fuzzer" 4096
-}
+# The sanitizer builds optimize less and keep only line tables: a quarter less time to build each
+# file, and their reports still name each frame's file and line.
+sanitizer_flags="-O1 -g1"
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
 # third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
 sanitized_tests() {
-    configure_and_build build-asan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE=ON
+    configure_and_build build-asan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
     ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_ctest build-asan
+}
+
+# The code that runs on worker threads (the folder follow, the ROM identification, the host's
+# folder watch and settings store) and its tests, built with ThreadSanitizer in build-tsan/: only
+# those test programs, since nothing else starts a thread. Any report fails the test.
+tsan_tests=(identify_tests folder_follow_tests host_tests)
+thread_sanitized_tests() {
+    configure_and_build build-tsan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE_THREAD=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -- --target "${tsan_tests[@]}"
+    local only
+    only="^($(IFS='|' && echo "${tsan_tests[*]}"))\$"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp" \
+        run_ctest build-tsan -R "$only"
 }
 
 # ---- The toolkit-only host (VANTRO_QT_ONLY_HOST): the services as Windows builds them ----
@@ -280,12 +316,9 @@ step "tests" run_ctest build
 step "tests with the toolkit-only host" qt_only_host
 step "clang-format" check_format
 step "clang-tidy" check_tidy
-step "config reader fuzzer" fuzz_config_reader
-step "iNES header fuzzer" fuzz_ines_header
-step "XML DAT fuzzer" fuzz_dat_xml
-step "ClrMamePro DAT fuzzer" fuzz_dat_clrmamepro
-step "hash cache fuzzer" fuzz_hash_cache
+step "fuzzers" run_fuzzers
 step "tests under ASan and UBSan" sanitized_tests
+step "tests under ThreadSanitizer" thread_sanitized_tests
 step "Debian package" package_road
 
 if [ ${#failed[@]} -gt 0 ]; then

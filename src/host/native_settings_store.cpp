@@ -1,5 +1,6 @@
 #include "host/native_settings_store.h"
 
+#include "common/cross_thread.h"
 #include "common/runtime_error.h"
 #include "host/settings_commit_guard.h"
 #include "host/settings_key_escape.h"
@@ -50,7 +51,7 @@ NativeSettingsStore::openInBackground(const QString& filePath, const QStringList
             return store;
         });
     std::future<std::unique_ptr<NativeSettingsStore>> result = opening->get_future();
-    worker.start([opening] { (*opening)(); });
+    StartOn(worker, [opening] { (*opening)(); });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "identify/rom_identities.h"
 
+#include "common/cross_thread.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "identify/dat_files.h"
@@ -168,23 +169,19 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
     const int number = ++m_jobNumber;
     m_job = std::make_shared<Job>();
     const auto post = [this, number](Batch batch) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, number, batch = std::move(batch)] {
-                if (number != m_jobNumber)
-                    return;
-                m_hasDats = batch.hasDats;
-                if (batch.toRead >= 0)
-                    m_toKnow = batch.toRead;
-                receive(batch.identities);
-            },
-            Qt::QueuedConnection);
+        PostTo(this, [this, number, batch = std::move(batch)] {
+            if (number != m_jobNumber)
+                return;
+            m_hasDats = batch.hasDats;
+            if (batch.toRead >= 0)
+                m_toKnow = batch.toRead;
+            receive(batch.identities);
+        });
     };
     m_job->thread = std::thread([this, job = m_job.get(), cache = m_cache, folder, names,
                                  filePattern, post, number] {
         RunCheck(m_files, m_places, folder, names, filePattern, *cache, job->stop, post, m_warn);
-        QMetaObject::invokeMethod(
-            this, [this, number] { jobOver(number); }, Qt::QueuedConnection);
+        PostTo(this, [this, number] { jobOver(number); });
     });
 }
 

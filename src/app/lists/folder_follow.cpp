@@ -2,6 +2,7 @@
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/sorted_list_box.h"
+#include "common/cross_thread.h"
 #include "common/runtime_error.h"
 #include "titles/follow_titles.h"
 
@@ -58,7 +59,7 @@ void FolderFollow::startListing() {
     m_listing = true;
     m_changedAgain = false;
     const quint64 generation = m_generation;
-    m_worker.start([this, generation, folder = m_folder, pattern = m_pattern] {
+    StartOn(m_worker, [this, generation, folder = m_folder, pattern = m_pattern] {
         bool ok = true;
         host::NameList names;
         try {
@@ -67,12 +68,9 @@ void FolderFollow::startListing() {
             ok = false;
         }
         // The object outlives the worker (its destructor waits), so the call is safe to post.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, ok, names = std::move(names)]() mutable {
-                onListed(generation, ok, std::move(names));
-            },
-            Qt::QueuedConnection);
+        PostTo(this, [this, generation, ok, names = std::move(names)]() mutable {
+            onListed(generation, ok, std::move(names));
+        });
     });
 }
 
@@ -84,7 +82,7 @@ void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
         emit listed(names);
     // A large listing takes a while to free: the worker does it, off the window's thread.
     if (!names.isEmpty())
-        m_worker.start([doomed = std::move(names)] {});
+        StartOn(m_worker, [doomed = std::move(names)] {});
     if (again && m_following)
         m_gather.start();
 }

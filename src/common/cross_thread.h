@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define VANTRO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VANTRO_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef VANTRO_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace vantro {
+
+namespace cross_thread_detail {
+
+/// Tells ThreadSanitizer that what was written to `what` so far is handed to another thread.
+inline void HandOver([[maybe_unused]] void* what) {
+#ifdef VANTRO_THREAD_SANITIZER
+    __tsan_release(what);
+#endif
+}
+
+/// Tells ThreadSanitizer that `what` was handed over to this thread.
+inline void TakeOver([[maybe_unused]] void* what) {
+#ifdef VANTRO_THREAD_SANITIZER
+    __tsan_acquire(what);
+#endif
+}
+
+} // namespace cross_thread_detail
+
+// Handing work between threads through Qt's event queue or thread pool, in a way that
+// ThreadSanitizer sees. Both lock with Qt's own futex-based mutex, which the sanitizer cannot see
+// through (Qt is not built with it), so every call handed over would be reported as a race. Here
+// the call and what it captured are sealed first and handed over with the sanitizer's
+// release and acquire; only the few bytes that Qt itself allocates for the hand-over are left to
+// the suppressions (tests/sanitizer/tsan.supp names these two functions).
+
+namespace cross_thread_detail {
+
+/// The call, sealed: written before HandOver, read and destroyed after TakeOver.
+template <typename Call> std::shared_ptr<Call> Seal(Call call) {
+    std::shared_ptr<Call> sealed(new Call(std::move(call)), [](Call* done) {
+        TakeOver(done);
+        delete done;
+    });
+    HandOver(sealed.get());
+    return sealed;
+}
+
+} // namespace cross_thread_detail
+
+/// Calls `call` later on the thread of `receiver`, from any thread, as QMetaObject::invokeMethod
+/// with a queued connection does; the call is dropped (and destroyed) when `receiver` is
+/// destroyed first.
+template <typename Call> void PostTo(QObject* receiver, Call call) {
+    QMetaObject::invokeMethod(
+        receiver,
+        [sealed = cross_thread_detail::Seal(std::move(call))] {
+            cross_thread_detail::TakeOver(sealed.get());
+            (*sealed)();
+        },
+        Qt::QueuedConnection);
+}
+
+/// Runs `call` on a thread of `pool`, as QThreadPool::start does.
+template <typename Call> void StartOn(QThreadPool& pool, Call call) {
+    pool.start([sealed = cross_thread_detail::Seal(std::move(call))] {
+        cross_thread_detail::TakeOver(sealed.get());
+        (*sealed)();
+    });
+}
+
+} // namespace vantro
