@@ -196,6 +196,9 @@ QLabel* frmVantro::panel(const QString& key) const {
 
 void frmVantro::SetupSequence() {
     romList->stopFollowing(); // until the steps below have pointed the list at its folder
+    // The chosen ROM stays chosen where the lists still show it afterwards. It is the one the
+    // user saw chosen: the settings just saved may have changed the view in use.
+    const ChosenRom chosen = romList->lastChosen();
     AppSettings& s = m_state.settings;
     bool romFolderListed = false;
     // The stored place, fitted to the screens as the start fits it: a place stored on a larger
@@ -248,6 +251,7 @@ void frmVantro::SetupSequence() {
         return host::UnexpectedErrorRecovery(m_host.dialogs, error);
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
+    romList->chooseRom(chosen);
     keepCountPanelWidth();
     romList->followListedFolder();
     ApplyLayout();
