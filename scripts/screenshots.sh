@@ -58,7 +58,7 @@ vantro=$!
 window=$(xdotool search --sync --onlyvisible --name "^Vantro$" | head -n 1)
 sleep 1
 xdotool windowactivate --sync "$window"
-xdotool key Down Down Down
+xdotool key Home Down Down Down
 sleep 0.5
 import -frame -window "$window" "$out/main.png"
 

@@ -29,8 +29,8 @@ LaunchCommand ComposeLaunch(const QString& EmuExe, const QString& EmuParams, int
     const QString ExeName = EmuExe.mid(lastSeparator);
     const QString ExeFolder = EmuExe.left(lastSeparator);
 
-    // Only the configured parameters are lower-cased; the ROM's path is added as it is.
-    const QStringList Params = QProcess::splitCommand(TrimSpaces(EmuParams).toLower());
+    // The parameters pass as typed: on Linux, paths and options in them are case-sensitive.
+    const QStringList Params = QProcess::splitCommand(TrimSpaces(EmuParams));
     QStringList Arguments;
     switch (RomFilenamePos) {
     case 0:

@@ -28,9 +28,9 @@ bool RomIsPassed(int RomFilenamePos);
 
 /// Composes the start of `EmuExe` on the ROM at `romPath`. `EmuExe` is split on its last
 /// separator into ExeFolder and ExeName, both kept as written. The parameters are `EmuParams`
-/// trimmed, lower-cased and split into words (spaces separate, double quotes group, nothing is
-/// expanded). `romPath` is one argument, unchanged: before the parameters when `RomFilenamePos`
-/// is 0, after them when 1; any other value gives no arguments at all.
+/// trimmed and split into words (spaces separate, double quotes group, nothing is expanded),
+/// each word exactly as typed. `romPath` is one argument, unchanged: before the parameters when
+/// `RomFilenamePos` is 0, after them when 1; any other value gives no arguments at all.
 LaunchCommand ComposeLaunch(const QString& EmuExe, const QString& EmuParams, int RomFilenamePos,
                             const QString& romPath);
 

@@ -1,5 +1,7 @@
 #include "titles/titles_from_dat.h"
 
+#include "host/file_names.h"
+
 #include <vector>
 
 namespace vantro {
@@ -21,7 +23,10 @@ int NameTitlesFromDat(CustomCaptions& captions, const GameOfRom& gameOf, host::H
     for (CaptionEntry& entry : captions) {
         if (entry.FileName.isEmpty())
             break; // the used entries come first
-        if (entry.Caption != entry.FileName)
+        // A title the user left alone is the file name as shown: the name itself, or, for a name
+        // that is not valid text, the name with its stray bytes shown as U+FFFD.
+        if (entry.Caption != entry.FileName &&
+            entry.Caption != host::DisplayFileName(entry.FileName))
             continue; // the user's own title
         const std::optional<QString> game = gameOf(entry.FileName);
         if (!game || game->isEmpty() || game->compare(entry.Caption, Qt::CaseInsensitive) == 0)

@@ -394,6 +394,36 @@ TEST_F(SettingsDialog, ControlsHaveTheirCaptionsTooltipsAndNames) {
     EXPECT_EQ(chooserNames.size(), 3);
 }
 
+// The folder boxes cannot be typed into, and look so: drawn on the window's colour, as the
+// desktop draws a read-only box, where the boxes that take typing are drawn on the base colour.
+// Their text can still be selected, and their tooltip still shows the whole path.
+TEST_F(SettingsDialog, FolderBoxesLookReadOnlyAndShowTheWholePathAsTheirTooltip) {
+    settings.RomFolder = QStringLiteral("/r/");
+    settings.SnapshotFolder = QStringLiteral("/s/");
+    settings.StartupFolder = QStringLiteral("/u/");
+    settings.EmuExe = QStringLiteral("/e");
+    frmSettings& d = open();
+    // A point inside the box's frame, right of its short text.
+    const auto background = [](QLineEdit* box) {
+        return box->grab().toImage().pixelColor(box->width() - 6, box->height() / 2);
+    };
+    const QColor window = d.palette().color(QPalette::Window);
+    const QColor base = d.palette().color(QPalette::Base);
+    ASSERT_NE(window, base);
+    EXPECT_EQ(background(child<QLineEdit>(d, "txtEmuExe")), base);
+    for (const char* name : {"txtRomFolder", "txtSnapshotFolder", "txtStartupFolder"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* box = child<QLineEdit>(d, name);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(background(box), window);
+        box->selectAll();
+        EXPECT_EQ(box->selectedText(), box->text());
+        box->setText(QStringLiteral("/a/long/path/") + QString(200, u'x') + u'/');
+        EXPECT_EQ(box->toolTip(), box->text());
+        EXPECT_EQ(accessibleText(box, QAccessible::Description), box->text());
+    }
+}
+
 TEST_F(SettingsDialog, TabGoesThroughEveryControlTopToBottom) {
     const frmSettings& d = open();
     QWidget* const first = child<QWidget>(d, "txtEmuExe");

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 using namespace vantro;
 using namespace vantro::testing;
 
@@ -207,6 +209,53 @@ TEST_P(Filter, TypingInTheListAgainAddsToTheOpenField) {
     EXPECT_TRUE(field()->hasFocus());
     QTest::keyClick(list(), Qt::Key_Escape); // Escape on the list closes it too
     EXPECT_FALSE(filter()->isOpen());
+}
+
+// A space would show as nothing in the field while it hides entries: no filter begins with one,
+// however it comes (typed in the list, committed by an input method, typed at the start of the
+// field, pasted, or left at the start by a deletion).
+TEST_P(Filter, AFilterNeverBeginsWithASpace) {
+    QTest::keyClick(list(), Qt::Key_Space);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("  "));
+    QCoreApplication::sendEvent(list(), &committed);
+    EXPECT_FALSE(filter()->isOpen());
+    EXPECT_EQ(shown().size(), 4);
+
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit&)> edit;
+        QString text;
+    } rows[] = {
+        {"a space typed at the start",
+         [](QLineEdit& f) {
+             f.home(false);
+             QTest::keyClick(&f, Qt::Key_Space);
+         },
+         QStringLiteral("ma")},
+        {"a space typed in an emptied field",
+         [](QLineEdit& f) {
+             f.clear();
+             QTest::keyClicks(&f, QStringLiteral(" z"));
+         },
+         QStringLiteral("z")},
+        {"pasted", [](QLineEdit& f) { f.setText(QStringLiteral("  me")); }, QStringLiteral("me")},
+        {"left by a deletion",
+         [](QLineEdit& f) {
+             f.setText(QStringLiteral("o mario"));
+             f.home(false);
+             QTest::keyClick(&f, Qt::Key_Delete);
+         },
+         QStringLiteral("mario")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        typeInList(QStringLiteral("ma"));
+        row.edit(*field());
+        EXPECT_EQ(field()->text(), row.text);
+        EXPECT_EQ(filter()->isOpen(), true);
+        filter()->close();
+    }
 }
 
 TEST_P(Filter, TheCountPanelShowsItsOwnTextAgainWhenTheFieldCloses) {

@@ -131,7 +131,7 @@ TEST_F(FileView, DoubleClickAndEnterLaunchTheChosenFileFromTheStartupFolder) {
     EXPECT_EQ(first.program, state.settings.EmuExe);
     EXPECT_EQ(first.arguments,
               QStringList({folder(QStringLiteral("roms")) + QStringLiteral("B Game.nes"),
-                           QStringLiteral("-f"), QStringLiteral("2")}));
+                           QStringLiteral("-F"), QStringLiteral("2")}));
     EXPECT_EQ(first.workingFolder, folder(QStringLiteral("emu")));
     EXPECT_EQ(first.currentFolder + u'/', folder(QStringLiteral("startup")));
     EXPECT_EQ(fake.processes.starts[1].arguments.first(),

@@ -41,6 +41,8 @@ QT_END_NAMESPACE
 
 using namespace vantro;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// Calls `open`, which shows a modal dialog of type Dialog and waits for it, and runs `act` on
@@ -643,6 +645,52 @@ TEST_F(FolderBrowser, LocationLineTakesATypedPathWithCompletion) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(host::EncodeFileName(*answer).toHex(' '), odd.toHex(' '));
     qputenv("HOME", savedHome);
+}
+
+// Enter on a typed path that names a folder chooses it at once, also while the completion list
+// shows (with the path typed in full as one of its entries); the tree follows the typed folder.
+TEST_F(FolderBrowser, EnterChoosesATypedFolderAtOnceWhileTheCompletionListShows) {
+    make("plain");
+    make("plainer");
+    make("plain/deep");
+    const QString base = QString::fromLatin1(baseBytes);
+    NativeDialogs dialogs;
+    const struct {
+        const char* what;
+        QString typed;
+        QString followed; ///< the tree's current folder once typed
+        std::optional<QString> chosen;
+    } rows[] = {
+        {"the path typed in full, another folder beginning with it", base + u"/plain"_s,
+         base + u"/plain"_s, base + u"/plain"_s},
+        {"the only entry", base + u"/plain/deep"_s, base + u"/plain/deep"_s,
+         base + u"/plain/deep"_s},
+        {"relative to the folder shown, though the tree has moved", u"plainer"_s,
+         base + u"/plainer"_s, base + u"/plainer"_s},
+        {"not a folder: the list closes, the browser stays", base + u"/pla"_s, base, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bool listShown = false;
+        QString followed;
+        bool openAfterEnter = false;
+        const std::optional<QString> answer = browseAt(dialogs, base, [&](QDialog& b) {
+            typeLocation(b, row.typed);
+            auto& line = part<QLineEdit>(b, "txtLocation");
+            followed = currentPath(b);
+            EXPECT_EQ(line.text(), row.typed); // the tree follows, the line stays as typed
+            QAbstractItemView* popup = line.completer()->popup();
+            listShown = popup->isVisible();
+            QTest::keyClick(listShown ? static_cast<QWidget*>(popup) : &line, Qt::Key_Return);
+            openAfterEnter = b.isVisible();
+            if (openAfterEnter)
+                b.reject();
+        });
+        EXPECT_TRUE(listShown);
+        EXPECT_EQ(followed, row.followed);
+        EXPECT_EQ(answer, row.chosen);
+        EXPECT_EQ(openAfterEnter, !row.chosen.has_value());
+    }
 }
 
 TEST_F(FolderBrowser, CompletionKeepsNamesThatAreNotTextExactly) {

@@ -2,8 +2,10 @@
 // the emulator's own snapshots stepped through by clicks on the picture.
 #include "window_fixture.h"
 
+#include "host/file_names.h"
 #include "identify/rom_hashes.h"
 #include "identify/rom_identities.h"
+#include "support/posix_host_only.h"
 
 #include <atomic>
 #include <chrono>
@@ -154,6 +156,32 @@ TEST_F(RomToolTips, WithADatTheToolTipsNameTheGameAndTheTitlesCanTakeTheNames) {
     EXPECT_EQ(fake.store.value(CustomCaptionsSection, QStringLiteral("alpha.nes")),
               QStringLiteral("Alpha Game (USA)"));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("cache/rom-hashes"))));
+}
+
+// A verified ROM whose name is not valid UTF-8 is named like its twins: its title, shown with
+// U+FFFD for the stray bytes, is still the one it started with.
+TEST_F(RomToolTips, NameTitlesFromDatNamesARomWhoseNameIsNotUtf8LikeItsTwins) {
+    VANTRO_NEEDS_POSIX_HOST(ByteNames);
+    const QString bad = host::DecodeFileName("bad\xff\xfename.nes");
+    WriteFile(folder(QStringLiteral("roms")) + bad, InesRom());
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("alpha twin.nes"), InesRom());
+    openWithADat();
+    window->romList->startIdentifying();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
+    ASSERT_TRUE(toolTipOf(*window->lstRomFiles, host::DisplayFileName(bad))
+                    .contains(QStringLiteral("Verified: Alpha Game (USA)")));
+
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    window->mnuOptionsNameTitles->trigger();
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].prompt, QStringLiteral("3 titles were named from the DAT."));
+    QStringList named;
+    for (const QString& name : {QStringLiteral("alpha.nes"), QStringLiteral("alpha twin.nes"), bad})
+        named << fake.store.value(CustomCaptionsSection, name).value_or(QStringLiteral("<none>"));
+    named.sort();
+    EXPECT_EQ(named, QStringList({QStringLiteral("Alpha Game (USA)"),
+                                  QStringLiteral("Alpha Game (USA) (2)"),
+                                  QStringLiteral("Alpha Game (USA) (3)")}));
 }
 
 // While the check runs, the command waits behind a progress dialog: its Cancel names nothing,

@@ -295,7 +295,8 @@ TEST_F(TitleView, ThePictureIsEmptyWhenNoRomIsChosen) {
 
     choose(QStringLiteral("Beta.nes"));
     ASSERT_EQ(shownColour(), QColor(Qt::green));
-    window->SetupSequence();
+    ASSERT_TRUE(QFile::remove(folder(QStringLiteral("roms")) + QStringLiteral("Beta.nes")));
+    window->SetupSequence(); // no longer listed: no longer chosen
     ASSERT_EQ(window->lstRomFiles->chosenIndex(), -1);
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
 }

@@ -4,11 +4,17 @@
 #   run-on.sh x11 COMMAND...         Xvfb with the openbox window manager (frames, maximize)
 #   run-on.sh wayland COMMAND...     weston's headless backend with its desktop shell
 # Each also has a session bus of its own. The servers live only as long as the command; the
-# command's exit status is returned.
+# command's exit status is returned. VANTRO_SCREEN (WIDTHxHEIGHT, 1280x1024 unless set) is the
+# size of the X11 and Wayland screens.
 set -euo pipefail
 
 platform=${1:?usage: run-on.sh offscreen|x11|wayland COMMAND...}
 shift
+screen=${VANTRO_SCREEN:-1280x1024}
+[[ $screen =~ ^([0-9]+)x([0-9]+)$ ]] ||
+    { echo "run-on.sh: VANTRO_SCREEN '$screen' is not WIDTHxHEIGHT" >&2; exit 2; }
+screen_width=${BASH_REMATCH[1]}
+screen_height=${BASH_REMATCH[2]}
 
 work=$(mktemp -d)
 pids=()
@@ -56,7 +62,7 @@ offscreen)
     ;;
 x11)
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     wait_for 200 test -s "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
@@ -73,7 +79,7 @@ wayland)
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=wayland-vantro
     weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
-        --width=1280 --height=1024 >"$work/weston.log" 2>&1 &
+        --width="$screen_width" --height="$screen_height" >"$work/weston.log" 2>&1 &
     pids+=($!)
     wait_for 200 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { cat "$work/weston.log" >&2; exit 1; }
     export QT_QPA_PLATFORM=wayland

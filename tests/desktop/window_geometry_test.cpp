@@ -154,6 +154,40 @@ TEST_F(DesktopWindow, AStoredGeometryThatDoesNotFitTheScreenIsFittedToIt) {
     }
 }
 
+// The set-up that follows the settings dialog places the window from the stored values and fits
+// that place to the screen, as the start does: a place stored on a larger screen does not leave
+// the window hanging past the edges, the status bar cut off.
+TEST_F(DesktopWindow, SetupAgainFitsTheStoredPlaceToTheScreen) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // 820 x 600 where the screen has room for it (offscreen's is 800 x 600), 96 px past the
+    // right edge and 32 px past the bottom.
+    const QSize size = QSize(820, 600).boundedTo(available.size() - QSize(100, 100));
+    const QRect hanging(QPoint(available.right() + 1 + 96 - size.width(),
+                               available.bottom() + 1 + 32 - size.height()),
+                        size);
+    QSettings seed(storeFile, QSettings::IniFormat);
+    seed.setValue(QStringLiteral("Settings/FormLeft"), ToTwips(hanging.left()));
+    seed.setValue(QStringLiteral("Settings/FormTop"), ToTwips(hanging.top()));
+    seed.setValue(QStringLiteral("Settings/FormWidth"), ToTwips(hanging.width()));
+    seed.setValue(QStringLiteral("Settings/FormHeight"), ToTwips(hanging.height()));
+    seed.sync();
+    const QRect fitted = hanging.translated(-96, -32);
+
+    auto run = startPlaced();
+    frmVantro& window = *run->window;
+    for (int round = 0; round < 2; ++round) {
+        window.SetupSequence(); // as after Settings → Save
+        QTest::qWait(300);      // the window manager's answers come meanwhile
+        const QRect frame = window.frameGeometry();
+        EXPECT_EQ(frame.size(), size) << "round " << round;
+        if (platformPlacesWindows()) {
+            EXPECT_EQ(frame, fitted) << "round " << round;
+            EXPECT_TRUE(available.contains(frame)) << "round " << round;
+        }
+    }
+    run->close();
+}
+
 TEST_F(DesktopWindow, StatusBarCommandOnAMaximizedWindowRestoresItInPlaceThenChangesItsHeight) {
     auto run = startPlaced();
     frmVantro& window = *run->window;

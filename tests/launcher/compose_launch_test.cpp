@@ -23,7 +23,7 @@ TEST(ComposeLaunch, PlacesTheRomAndSplitsTheParameters) {
     const QString rom = QStringLiteral("/Home/Me/My Roms/Super Game (U).NES");
     const QString oddRom = QStringLiteral("/r/It's \"Big\" $(touch x); *\n.nes");
     const QString params = QStringLiteral(" -F 2 ");
-    const QStringList words = {QStringLiteral("-f"), QStringLiteral("2")};
+    const QStringList words = {QStringLiteral("-F"), QStringLiteral("2")};
 
     const std::vector<ComposeCase> cases = {
         {"position 0: ROM first", exe, params, 0, rom, {exe, QStringList{rom} + words, folder}},
@@ -44,8 +44,25 @@ TEST(ComposeLaunch, PlacesTheRomAndSplitsTheParameters) {
          1,
          rom,
          {exe,
-          {QStringLiteral("-cfg"), QStringLiteral("save dir/a b"), QStringLiteral("'x"),
-           QStringLiteral("y'"), QStringLiteral("$home"), rom},
+          {QStringLiteral("-Cfg"), QStringLiteral("Save Dir/A B"), QStringLiteral("'X"),
+           QStringLiteral("Y'"), QStringLiteral("$HOME"), rom},
+          folder}},
+        {"parameters pass as typed: capitals in paths, options and quoted words stay",
+         exe,
+         QStringLiteral(R"( --LoadLua /Home/Me/Lua/MyDir/Script.LUA "Two Words" -Fullscreen )"),
+         0,
+         rom,
+         {exe,
+          {rom, QStringLiteral("--LoadLua"), QStringLiteral("/Home/Me/Lua/MyDir/Script.LUA"),
+           QStringLiteral("Two Words"), QStringLiteral("-Fullscreen")},
+          folder}},
+        {"capitals beyond ASCII stay too",
+         exe,
+         QStringLiteral("-Title \"\u00C4rger \u0130stanbul \u03A9\""),
+         1,
+         rom,
+         {exe,
+          {QStringLiteral("-Title"), QStringLiteral("\u00C4rger \u0130stanbul \u03A9"), rom},
           folder}},
         {"ROM path with quotes, $, ;, * and a newline stays one argument",
          exe,

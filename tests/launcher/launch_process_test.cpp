@@ -20,12 +20,12 @@ namespace {
 
 using testing::CurrentFolderGuard;
 
-/// The NUL-terminated fields of `bytes`, decoded as UTF-8.
-QStringList fields(const QByteArray& bytes) {
-    QStringList result;
+/// The NUL-terminated fields of `bytes`, as they are.
+QList<QByteArray> byteFields(const QByteArray& bytes) {
+    QList<QByteArray> result;
     qsizetype from = 0;
     for (qsizetype at = bytes.indexOf('\0'); at >= 0; at = bytes.indexOf('\0', from)) {
-        result << QString::fromUtf8(bytes.mid(from, at - from));
+        result << bytes.mid(from, at - from);
         from = at + 1;
     }
     return result;
@@ -51,19 +51,27 @@ protected:
 
     void TearDown() override { qunsetenv("VANTRO_FAKE_EMU_LOG"); }
 
-    /// The fields the emulator logged, once `count` of them are there or ten seconds passed:
-    /// the emulator runs detached, so its log comes a little later.
-    QStringList waitForLog(qsizetype count) const {
+    /// The bytes of the fields the emulator logged, once `count` of them are there or ten
+    /// seconds passed: the emulator runs detached, so its log comes a little later.
+    QList<QByteArray> waitForLogBytes(qsizetype count) const {
         QDeadlineTimer deadline(10'000);
-        QStringList logged;
+        QList<QByteArray> logged;
         do {
             QFile file(log);
             if (file.open(QIODevice::ReadOnly))
-                logged = fields(file.readAll());
+                logged = byteFields(file.readAll());
             if (logged.size() >= count)
                 break;
             QThread::msleep(20);
         } while (!deadline.hasExpired());
+        return logged;
+    }
+
+    /// The fields the emulator logged, decoded as UTF-8 (see waitForLogBytes).
+    QStringList waitForLog(qsizetype count) const {
+        QStringList logged;
+        for (const QByteArray& field : waitForLogBytes(count))
+            logged << QString::fromUtf8(field);
         return logged;
     }
 
@@ -92,8 +100,8 @@ TEST_F(LaunchProcessTest, RomNameArrivesAsOneUnchangedArgumentInTheEmulatorsFold
         QString folder = romFolder;
         ASSERT_TRUE(LaunchRom(fileName, folder, settings, host));
 
-        const QStringList params = {QStringLiteral("-fullscreen"),
-                                    QStringLiteral("save dir/slot a")};
+        const QStringList params = {QStringLiteral("-FullScreen"),
+                                    QStringLiteral("Save Dir/Slot A")};
         const QStringList expectedArguments = position == 0
                                                   ? QStringList{romFolder + romName} + params
                                                   : params + QStringList{romFolder + romName};
@@ -109,6 +117,45 @@ TEST_F(LaunchProcessTest, RomNameArrivesAsOneUnchangedArgumentInTheEmulatorsFold
         EXPECT_FALSE(
             QFile::exists(root + u'/' + QString::fromUtf8(folder) + QStringLiteral("/pwned")))
             << folder;
+}
+
+// The emulator receives the parameters byte for byte as they were typed: on Linux another letter
+// case names another file or option.
+TEST_F(LaunchProcessTest, TheParametersArriveByteForByteAsTyped) {
+    const QString romFolder = root + QStringLiteral("/My ROMs/");
+    ASSERT_TRUE(QFile(romFolder + QStringLiteral("Game.nes")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Lua/MyDir")));
+    const QString script = root + QStringLiteral("/Lua/MyDir/Script.LUA");
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
+    const QByteArray rom = QFile::encodeName(romFolder + QStringLiteral("Game.nes"));
+
+    const struct {
+        const char* what;
+        QString EmuParams;
+        QList<QByteArray> arguments; ///< after the ROM's path
+    } rows[] = {
+        {"a script path, a quoted pair of words and an option",
+         QStringLiteral("--LoadLua ") + script + QStringLiteral(R"( "Two Words" -Fullscreen)"),
+         {"--LoadLua", QFile::encodeName(script), "Two Words", "-Fullscreen"}},
+        {"spaces at the ends go, the letter case stays", QStringLiteral("  -F 2  "), {"-F", "2"}},
+        {"capitals beyond ASCII, byte for byte in UTF-8",
+         QStringLiteral("-Title \"\u00C4rger \u0130stanbul \u03A9\""),
+         {"-Title", "\xC3\x84rger \xC4\xB0stanbul \xCE\xA9"}},
+    };
+    settings.RomFilenamePos = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(log);
+        settings.EmuParams = row.EmuParams;
+        QString fileName = QStringLiteral("Game.nes");
+        QString folder = romFolder;
+        ASSERT_TRUE(LaunchRom(fileName, folder, settings, host));
+        const QList<QByteArray> expected = QList<QByteArray>{rom} + row.arguments;
+        const QList<QByteArray> logged = waitForLogBytes(1 + expected.size());
+        ASSERT_FALSE(logged.isEmpty()) << "the emulator wrote no log";
+        EXPECT_EQ(logged.mid(1), expected);
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(LaunchProcessTest, ANameWithSpacesAtItsEndsReachesTheEmulatorAsListed) {

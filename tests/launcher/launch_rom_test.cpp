@@ -87,7 +87,7 @@ TEST_F(LaunchRomTest, StartsInStartupFolderRestoresFolderAndNormalisesInPlace) {
         const testing::StartCall& start = fake.processes.starts.front();
         EXPECT_EQ(start.program, QStringLiteral("/Games/Emu Dir/NesEmu"));
         EXPECT_EQ(start.arguments, (QStringList{normal + QStringLiteral("Game.NES"),
-                                                QStringLiteral("-f"), QStringLiteral("2")}));
+                                                QStringLiteral("-F"), QStringLiteral("2")}));
         EXPECT_EQ(start.workingFolder, QStringLiteral("/Games/Emu Dir/"));
         EXPECT_EQ(start.currentFolder, startupFolder());
         EXPECT_EQ(QDir::currentPath(), elsewhere());

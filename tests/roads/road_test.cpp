@@ -148,7 +148,7 @@ TEST_F(Road, DoubleClickOnATitleStartsTheEmulatorInItsFolderWithTheRomAndLowerCa
 
         const QByteArrayList expected = {
             QFile::encodeName(QDir(row.emuFolder).canonicalPath()),
-            QFile::encodeName(roms + QStringLiteral("Super Game (U).nes")), "-fullscreen", "-scale",
+            QFile::encodeName(roms + QStringLiteral("Super Game (U).nes")), "-FullScreen", "-Scale",
             "2"};
         EXPECT_EQ(emulator.received(), expected);
         EXPECT_EQ(run.processes.currentFolders, QStringList{QDir(startup).absolutePath()});

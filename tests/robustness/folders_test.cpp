@@ -174,7 +174,7 @@ void Folders::strangeNamesRoad(const std::vector<StrangeName>& rows) {
         emulator.clear();
         run.doubleClickTitle(row.title);
         const QByteArrayList expected = {QFile::encodeName(root + QStringLiteral("/emu")),
-                                         romBytes + row.bytes, "-x"};
+                                         romBytes + row.bytes, "-X"};
         EXPECT_EQ(emulator.received(), expected);
     }
     EXPECT_TRUE(run.dialogs.calls.empty());

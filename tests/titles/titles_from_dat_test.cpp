@@ -2,6 +2,7 @@
 
 #include "titles/titles_from_dat.h"
 
+#include "host/file_names.h"
 #include "support/fake_host.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ TEST_F(TitlesFromDatTest, NamesOnlyUneditedTitlesNumberedAndStoredWithOneCommit)
     EXPECT_EQ(fake.store.commits, 1);
     EXPECT_EQ(TitlesNamedText(1), u"1 title was named from the DAT."_s);
     EXPECT_EQ(TitlesNamedText(3), u"3 titles were named from the DAT."_s);
+}
+
+// A name that is not valid UTF-8 shows its stray bytes as U+FFFD, which is also its title until
+// the user edits it: it is named like its twins, whether its title was stored or not.
+TEST_F(TitlesFromDatTest, ANameThatIsNotUtf8IsNamedLikeItsTwins) {
+    const QString bad = host::DecodeFileName("bad\xff\xfename.nes");
+    const QString stored = host::DecodeFileName("stored\xe9.nes");
+    const QString edited = host::DecodeFileName("edited\xe9.nes");
+    fake.store.committed.insert({CustomCaptionsSection, stored}, host::DisplayFileName(stored));
+    fake.store.committed.insert({CustomCaptionsSection, edited}, u"Mine"_s);
+    auto twins = std::make_unique<CustomCaptions>();
+    LoadCustomCaptions(*twins, {u"good.nes"_s, bad, stored, edited}, fake.host);
+    ASSERT_NE((*twins)[1].Caption, bad); // shown with U+FFFD, unlike its lossless name
+
+    const QString game = u"Idle Demo (World) (PD)"_s;
+    const int named = NameTitlesFromDat(
+        *twins, [&](const QString&) { return std::optional<QString>(game); }, fake.host);
+    EXPECT_EQ(named, 3);
+    EXPECT_EQ(TitleListItems(*twins),
+              QStringList({game, game + u" (2)"_s, game + u" (3)"_s, u"Mine"_s}));
+    EXPECT_EQ(fake.store.value(CustomCaptionsSection, bad), game + u" (2)"_s);
+    EXPECT_EQ(fake.store.value(CustomCaptionsSection, edited), u"Mine"_s);
 }
 
 TEST_F(TitlesFromDatTest, AStoreThatCannotBeWrittenWarnsOnceAndTheTitlesStillChange) {

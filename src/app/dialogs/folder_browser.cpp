@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,7 +111,9 @@ public:
 /// that shows the hidden folders, OK and Cancel. Each item keeps its folder's path in the
 /// lossless form and shows its name with U+FFFD for the bytes that are not text; an item's
 /// sub-folders are read when it is first expanded. The chosen folder is the one the location
-/// line names: the current item's, or the path typed there.
+/// line names: the current item's, or the path typed there, whose folder the tree then shows as
+/// its current item. Enter chooses a path that names a folder, also while the completion list
+/// shows.
 class FolderBrowser final : public QDialog {
 public:
     FolderBrowser(host::FileSystem& files, const QString& title, const QString& startFolder,
@@ -129,6 +132,8 @@ public:
         auto* completer = new QCompleter(m_completions, m_location);
         completer->setCaseSensitivity(Qt::CaseSensitive);
         m_location->setCompleter(completer);
+        // Installed after the completer's own filter, so it sees the completion list's keys first.
+        completer->popup()->installEventFilter(this);
 
         m_places->setObjectName(QStringLiteral("lstPlaces"));
         m_places->setAccessibleName(QStringLiteral("Places"));
@@ -171,7 +176,7 @@ public:
 
         connect(m_tree, &QTreeWidget::itemExpanded, this, &FolderBrowser::fill);
         connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-            if (item != nullptr)
+            if (item != nullptr && !m_followingTyped)
                 showLocation(item->data(0, PathRole).toString());
         });
         connect(m_location, &QLineEdit::textChanged, this, &FolderBrowser::locationChanged);
@@ -194,6 +199,23 @@ public:
 
     /// Whether the hidden folders are shown.
     bool showsHidden() const { return m_showHidden->isChecked(); }
+
+protected:
+    /// Enter in the completion list, with none of its entries taken, is Enter on the typed path:
+    /// a path that names a folder is chosen at once. The completer would only close its list.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QAbstractItemView* popup = m_location->completer()->popup();
+        if (watched != popup || event->type() != QEvent::KeyPress)
+            return QDialog::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter || !plain || popup->selectionModel()->hasSelection() || !isFolder(m_chosen))
+            return false;
+        popup->hide();
+        accept();
+        return true;
+    }
 
 private:
     static constexpr int PathRole = Qt::UserRole;
@@ -219,11 +241,22 @@ private:
         m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop); // its sub-folders below
     }
 
-    /// Shows `folder` in the location line as the folder chosen.
+    /// Shows `folder` in the location line as the folder chosen; paths typed there next are taken
+    /// from it.
     void showLocation(const QString& folder) {
         const QSignalBlocker quiet(m_location);
         m_location->setText(folder);
+        m_base = folder;
         setChosen(folder);
+    }
+
+    /// Makes the item of the typed `folder` current, leaving the location line as typed.
+    void followTyped(const QString& folder) {
+        m_followingTyped = true;
+        QTreeWidgetItem* item = reveal(folder);
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+        m_followingTyped = false;
     }
 
     void setChosen(const QString& folder) {
@@ -233,10 +266,12 @@ private:
 
     /// A path typed or pasted: it is what OK chooses, and its folder's sub-folders complete it.
     void locationChanged(const QString& text) {
-        const QString base = m_tree->currentItem() != nullptr
-                                 ? m_tree->currentItem()->data(0, PathRole).toString()
-                                 : QStringLiteral("/");
+        // Relative to the folder the line showed before typing, not to the tree's current item,
+        // which follows what is typed.
+        const QString base = m_base.isEmpty() ? QStringLiteral("/") : m_base;
         setChosen(text.isEmpty() ? QString() : absolutePath(text, base));
+        if (isFolder(m_chosen))
+            followTyped(m_chosen);
         const qsizetype slash = text.lastIndexOf(u'/');
         const QString typedFolder = text.left(slash + 1);
         const bool hiddenToo = showsHidden() || isHiddenName(QStringView(text).mid(slash + 1));
@@ -328,6 +363,8 @@ private:
     QDialogButtonBox* m_buttons;
     QStringListModel* m_completions;
     QString m_chosen;
+    QString m_base; ///< the folder relative paths typed in the location line start from
+    bool m_followingTyped = false; ///< the tree goes to a typed folder: the line stays as typed
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
 
 namespace vantro {
 
@@ -31,11 +32,27 @@ void setTip(QWidget* control, const QString& tip) {
     control->setAccessibleDescription(tip);
 }
 
+/// A text box drawn as the desktop draws one that cannot be typed into: on the window's colour
+/// rather than on the white (base colour) of a box that takes typing. Its text can still be
+/// selected and copied, and it still takes the focus, so that the keyboard and screen readers
+/// reach the whole path; it shows no text cursor.
+class ReadOnlyBox final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void initStyleOption(QStyleOptionFrame* option) const override {
+        QLineEdit::initStyleOption(option);
+        option->palette.setBrush(QPalette::Base, option->palette.brush(QPalette::Window));
+    }
+};
+
 /// A text box at the given place and size in twips, tied to its label: the label's mnemonic
 /// moves to it, and screen readers read the label's text as its name (a text box shows a value,
 /// not what it is).
-QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label, QRect twips) {
-    auto* box = new QLineEdit(parent);
+template <typename Box = QLineEdit>
+Box* makeTextBox(QWidget* parent, const QString& name, QLabel* label, QRect twips) {
+    auto* box = new Box(parent);
     box->setObjectName(name);
     box->setGeometry(PixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
     label->setBuddy(box);
@@ -45,7 +62,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, QLabel* label, QRec
 /// A read-only folder box whose tooltip always shows its whole text, which is often longer than
 /// the box.
 QLineEdit* makeFolderBox(QWidget* parent, const QString& name, QLabel* label, int top) {
-    QLineEdit* box = makeTextBox(parent, name, label, {1560, top, 2175, 285});
+    QLineEdit* box = makeTextBox<ReadOnlyBox>(parent, name, label, {1560, top, 2175, 285});
     box->setReadOnly(true);
     QObject::connect(box, &QLineEdit::textChanged, box,
                      [box](const QString& text) { setTip(box, text); });

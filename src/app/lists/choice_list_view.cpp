@@ -3,7 +3,10 @@
 #include "app/lists/list_filter_model.h"
 #include "app/window/focus_frame.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace vantro {
 
@@ -19,6 +22,10 @@ void ChoiceListView::setChoiceModel(QAbstractItemModel* model) {
     setModel(m_filter);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChoiceListView::chosen);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ChoiceListView::checkCurrentLater);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ChoiceListView::checkCurrentLater);
     connect(model, &QAbstractItemModel::modelReset, this, &ChoiceListView::emptinessChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ChoiceListView::emptinessChanged);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ChoiceListView::emptinessChanged);
@@ -67,12 +74,74 @@ int ChoiceListView::chosenIndex() const {
 }
 
 void ChoiceListView::setChosenIndex(int index) {
-    setCurrentIndex(m_filter->index(m_filter->proxyRow(index), 0));
+    const QModelIndex shown = m_filter->index(m_filter->proxyRow(index), 0);
+    if (shown.isValid())
+        setCurrentIndex(shown);
+    else
+        selectionModel()->clear(); // nothing chosen, and no row looks current
+}
+
+void ChoiceListView::chooseShownRow(int row) {
+    const QModelIndex index = m_filter->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
 }
 
 void ChoiceListView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
+    dropCurrentUnlessChosen(); // at once: a key pressed next must not start from that row
     viewport()->update();
+}
+
+void ChoiceListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.parent() == parent && current.row() >= start &&
+        current.row() <= end)
+        selectionModel()->clear();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ChoiceListView::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int rows = m_filter->rowCount();
+    if (plain && rows > 0) {
+        const QModelIndex current = currentIndex();
+        switch (event->key()) {
+        case Qt::Key_Home:
+            chooseShownRow(0);
+            event->accept();
+            return;
+        case Qt::Key_End:
+            chooseShownRow(rows - 1);
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            chooseShownRow(current.isValid() ? current.row() : 0);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ChoiceListView::checkCurrentLater() {
+    if (std::exchange(m_currentCheckPosted, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_currentCheckPosted = false;
+            dropCurrentUnlessChosen();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChoiceListView::dropCurrentUnlessChosen() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->clearCurrentIndex();
 }
 
 void ChoiceListView::focusOutEvent(QFocusEvent* event) {

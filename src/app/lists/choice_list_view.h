@@ -16,6 +16,8 @@ public:
     int chosenIndex() const;
     /// Chooses item `index` (none for -1, or when the filter hides it).
     void setChosenIndex(int index);
+    /// Chooses the row the filter shows at `row` (from 0) and scrolls it into view.
+    void chooseShownRow(int row);
     /// The filter between the model and the list.
     ListFilterModel* filterModel() const { return m_filter; }
     /// Leaves `pixels` free below the list's rows and scroll bar (for the filter field).
@@ -41,12 +43,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    /// A chosen row that goes leaves nothing chosen: the toolkit would choose its neighbour,
+    /// a ROM the user did not choose.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    /// Home and End choose the first and the last row shown, Space the current row (the first
+    /// shown when none is current); other keys go to the list as usual.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void emptinessChanged();
+    /// A row looks current (the focus outline) only while it is the chosen one: a current row
+    /// that is not chosen (the toolkit makes the first row current when the list takes the
+    /// focus; a chosen row that goes leaves its neighbour current) stops being current.
+    void dropCurrentUnlessChosen();
+    /// Looks at the current row once the event under way is over: a click makes its row current
+    /// first and chooses it afterwards.
+    void checkCurrentLater();
 
     ListFilterModel* m_filter = nullptr;
     QString m_emptyHint;
+    bool m_currentCheckPosted = false;
 };
 
 } // namespace vantro

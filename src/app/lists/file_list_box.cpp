@@ -69,8 +69,13 @@ void FileListBox::setFolder(const QString& folder) {
 }
 
 void FileListBox::refresh() {
-    m_dirty = true;
-    ensureListed();
+    host::NameList names;
+    try {
+        names = host::ListMatchingFiles(m_files, m_folder, m_pattern);
+    } catch (const RuntimeError&) {
+        // a folder that went away lists nothing
+    }
+    followListing(std::move(names)); // the chosen file stays chosen while it is listed
 }
 
 void FileListBox::followListing(host::NameList names) {
@@ -117,7 +122,7 @@ void FileListBox::setChosenIndex(int index) {
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {
-    QListView::keyPressEvent(event);
+    ChoiceListView::keyPressEvent(event);
     emit keyPressed(event->key(), event->modifiers());
 }
 

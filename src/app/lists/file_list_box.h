@@ -47,7 +47,7 @@ public:
     void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
     const host::FilePattern& pattern() const { return m_pattern; }
 
-    /// Reads the folder again.
+    /// Reads the folder again. The chosen file stays chosen while it is listed.
     void refresh();
     /// Shows `names`, a new listing of the folder made elsewhere (in the order of
     /// ListMatchingFiles). The chosen file stays chosen while it is listed.

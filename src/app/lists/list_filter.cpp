@@ -42,6 +42,15 @@ bool isPrintableTyping(const QKeyEvent& event) {
                        [](uint c) { return QChar::isPrint(static_cast<char32_t>(c)); });
 }
 
+/// `text` without the spaces it begins with: a filter never begins with a space, which the
+/// field would show as nothing.
+QString WithoutLeadingSpaces(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return text.mid(start);
+}
+
 } // namespace
 
 ListFilter::ListFilter(ChoiceListView& list, QLabel& countPanel, const QString& fieldName)
@@ -67,7 +76,10 @@ ListFilter::ListFilter(ChoiceListView& list, QLabel& countPanel, const QString& 
     connect(model, &QAbstractItemModel::rowsRemoved, this, recount);
 }
 
-void ListFilter::type(const QString& text) {
+void ListFilter::type(const QString& typed) {
+    const QString text = m_open ? typed : WithoutLeadingSpaces(typed);
+    if (text.isEmpty())
+        return;
     if (!m_open) {
         m_open = true;
         m_countWritten.clear();
@@ -96,6 +108,16 @@ void ListFilter::close() {
 }
 
 void ListFilter::apply(const QString& text) {
+    const QString trimmed = WithoutLeadingSpaces(text);
+    if (trimmed.size() != text.size()) {
+        // Typed, pasted or left by a deletion at the start: taken out again, the cursor kept on
+        // the same character. The change comes back here with the text it leaves.
+        const int cursor =
+            std::max(0, m_field->cursorPosition() - int(text.size() - trimmed.size()));
+        m_field->setText(trimmed);
+        m_field->setCursorPosition(cursor);
+        return;
+    }
     ListFilterModel* model = m_list.filterModel();
     model->setFilterText(text);
     if (!m_open)
@@ -163,8 +185,9 @@ bool ListFilter::listKey(QEvent* event) {
         close();
         return true;
     }
-    // Printable typing filters; it takes the place of the list's jump to a starting letter.
-    if (!isPrintableTyping(key))
+    // Printable typing filters; it takes the place of the list's jump to a starting letter. A
+    // space does not begin a filter: Space on the list chooses the current row.
+    if (!isPrintableTyping(key) || (!m_open && WithoutLeadingSpaces(key.text()).isEmpty()))
         return false;
     type(key.text());
     return true;

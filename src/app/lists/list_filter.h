@@ -10,11 +10,11 @@ namespace vantro {
 
 class ChoiceListView;
 
-/// Type to filter for one ROM list. A printable character typed in the list opens a one-line
-/// field along the list's bottom edge holding it; the list then shows only the entries that
-/// contain the field's text, ignoring letter case. Arrow and page keys, Enter, F2 and F5 in the
-/// field act on the list as if typed there; Escape clears and closes the field. While the field
-/// is open the count panel reads "File Count: <shown> of <all>", and its own text comes back
+/// Type to filter for one ROM list. A printable character typed in the list (a space excepted)
+/// opens a one-line field along the list's bottom edge holding it; the list then shows only the
+/// entries that contain the field's text, ignoring letter case. Arrow and page keys, Enter, F2 and
+/// F5 in the field act on the list as if typed there; Escape clears and closes the field. While the
+/// field is open the count panel reads "File Count: <shown> of <all>", and its own text comes back
 /// when the field closes.
 class ListFilter final : public QObject {
     Q_OBJECT
@@ -23,8 +23,9 @@ public:
 
     QLineEdit* field() const { return m_field; }
     bool isOpen() const { return m_open; }
-    /// Opens the field (if it is closed) and adds `text` at its end.
-    void type(const QString& text);
+    /// Opens the field (if it is closed) and adds `text` at its end. The field's text never
+    /// begins with a space: spaces at its start are left out, and spaces alone open nothing.
+    void type(const QString& typed);
     /// Clears and closes the field: the whole list shows again, the chosen entry stays chosen
     /// and in view, and the list gets the focus back.
     void close();

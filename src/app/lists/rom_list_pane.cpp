@@ -12,6 +12,7 @@
 #include "titles/edit_title.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 
 #include <cstdio>
@@ -117,12 +118,12 @@ void RomListPane::connectKeys() {
 }
 
 void RomListPane::announceChosen() {
-    m_announcedChosen = chosenRom().fileName;
+    m_announced = chosenRom();
     emit chosenChanged();
 }
 
 void RomListPane::announceChosenIfChanged() {
-    if (chosenRom().fileName != m_announcedChosen)
+    if (chosenRom().fileName != m_announced.fileName)
         announceChosen();
 }
 
@@ -151,6 +152,25 @@ ChosenRom RomListPane::chosenTitleRom() const {
 
 ChosenRom RomListPane::chosenRom() const {
     return titleView() ? chosenTitleRom() : chosenFile();
+}
+
+void RomListPane::chooseRom(const ChosenRom& rom) {
+    // The same folder, whatever the separators: a folder chosen again in the settings comes back
+    // with a final one.
+    const bool sameFolder = QDir::cleanPath(rom.folder) == QDir::cleanPath(flbRomFiles->folder());
+    const QString fileName = sameFolder ? rom.fileName : QString();
+    if (titleView())
+        chooseTitleOf(fileName);
+    else
+        flbRomFiles->setChosenIndex(
+            fileName.isEmpty() ? -1 : int(flbRomFiles->items().indexOf(fileName)));
+    announceChosen();
+}
+
+void RomListPane::chooseTitleOf(const QString& fileName) {
+    const int entry = fileName.isEmpty() ? -1 : IndexOfFileName(m_state.captions, fileName);
+    lstRomFiles->setChosenIndex(
+        entry < 0 ? -1 : lstRomFiles->rowOf(m_state.captions[std::size_t(entry)].Caption));
 }
 
 bool RomListPane::actOnChosenRom(const RomAction& action) {
@@ -263,7 +283,11 @@ void RomListPane::LoadTitlesFromList() {
 }
 
 void RomListPane::FillTitleList() {
+    // The chosen ROM is known by the name last announced: the table may have new titles already.
+    const QString chosen = titleView() ? m_announced.fileName : QString();
     lstRomFiles->setTexts(TitleListItems(m_state.captions));
+    if (!chosen.isEmpty())
+        chooseTitleOf(chosen);
     announceChosenIfChanged();
 }
 

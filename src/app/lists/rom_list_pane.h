@@ -65,6 +65,13 @@ public:
     bool titleView() const;
     /// The ROM chosen in the view in use: its folder and exact file name (empty: none chosen).
     ChosenRom chosenRom() const;
+    /// The ROM chosenChanged() last told of: the one the user chose, as the lists showed it last,
+    /// also after the settings have changed the view in use or the folder.
+    const ChosenRom& lastChosen() const { return m_announced; }
+    /// Chooses `rom` in the view in use when it is still listed there (the folder listed, the
+    /// exact file name), else nothing, and says so (chosenChanged) even when it was chosen
+    /// already: the settings may have changed where its picture is.
+    void chooseRom(const ChosenRom& rom);
     /// Runs `action` on the chosen ROM of the view in use. In the title view the name is that of
     /// the ROM's title table entry and the folder the settings' ROM folder: a name the action
     /// changes goes back to that ROM's entry, wherever the entry then is.
@@ -97,7 +104,8 @@ public:
     void ReloadTitles();
     /// Rebuilds the titles and the title list from the names the file list holds now.
     void LoadTitlesFromList();
-    /// Fills the title list from the title table; the list sorts the titles.
+    /// Fills the title list from the title table; the list sorts the titles. The chosen ROM stays
+    /// chosen while it has a title, whatever its title is now.
     void FillTitleList();
     /// Asks for a new title for the chosen title's ROM.
     void EditTitle();
@@ -125,7 +133,8 @@ signals:
     /// A new listing of the followed folder is shown (the count panel has its new count).
     void listingShown();
     /// The chosen ROM of the view in use changed: the user chose one, or the list changed under
-    /// the choice (none is chosen any more, after a new listing or the set-up).
+    /// the choice (none is chosen any more once the chosen ROM is no longer listed); also after
+    /// the set-up, which keeps the chosen ROM while it is listed.
     void chosenChanged();
 
 private:
@@ -141,6 +150,8 @@ private:
     void identifyListed();
     /// The title table entry of the chosen title, or -1 when no title is chosen.
     int chosenTitleEntry() const;
+    /// Chooses the title of the ROM named exactly `fileName`, or none when it has no title.
+    void chooseTitleOf(const QString& fileName);
     ChosenRom chosenFile() const;
     ChosenRom chosenTitleRom() const;
 
@@ -152,7 +163,7 @@ private:
     QTimer m_boxClosedPoll;
     bool m_titlesBehind = false; ///< the titles did not follow the file list (store unreadable)
     QTimer m_titleRetry;
-    QString m_announcedChosen; ///< the chosen ROM's name as chosenChanged() last told it
+    ChosenRom m_announced; ///< the chosen ROM as chosenChanged() last told it
     RomIdentities* m_identities = nullptr;
     bool m_identifying = false; ///< every listing is checked (see startIdentifying)
 };

@@ -80,7 +80,7 @@ QString SortedListBox::itemText(int index) const {
 void SortedListBox::keyPressEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat() && !m_pressedKeys.contains(event->key()))
         m_pressedKeys.append(event->key());
-    QListView::keyPressEvent(event);
+    ChoiceListView::keyPressEvent(event);
 }
 
 void SortedListBox::keyReleaseEvent(QKeyEvent* event) {

@@ -196,13 +196,20 @@ QLabel* frmVantro::panel(const QString& key) const {
 
 void frmVantro::SetupSequence() {
     romList->stopFollowing(); // until the steps below have pointed the list at its folder
+    // The chosen ROM stays chosen where the lists still show it afterwards. It is the one the
+    // user saw chosen: the settings just saved may have changed the view in use.
+    const ChosenRom chosen = romList->lastChosen();
     AppSettings& s = m_state.settings;
     bool romFolderListed = false;
+    // The stored place, fitted to the screens as the start fits it: a place stored on a larger
+    // screen does not leave the window hanging past this one's edges.
+    const QRect place =
+        WindowPlacement::fittedToScreens(QRect(s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight));
     const std::vector<Step> steps = {
-        [&] { m_placement->setOuterLeft(s.FormLeft); },
-        [&] { m_placement->setOuterTop(s.FormTop); },
-        [&] { m_placement->setOuterWidth(s.FormWidth); },
-        [&] { m_placement->setOuterHeight(s.FormHeight); },
+        [&] { m_placement->setOuterLeft(place.left()); },
+        [&] { m_placement->setOuterTop(place.top()); },
+        [&] { m_placement->setOuterWidth(place.width()); },
+        [&] { m_placement->setOuterHeight(place.height()); },
         [&] { romList->setPattern(s.FilePattern); },
         [&] {
             romList->setFolder(s.RomFolder);
@@ -244,6 +251,7 @@ void frmVantro::SetupSequence() {
         return host::UnexpectedErrorRecovery(m_host.dialogs, error);
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
+    romList->chooseRom(chosen);
     keepCountPanelWidth();
     romList->followListedFolder();
     ApplyLayout();

@@ -102,10 +102,7 @@ void WindowPlacement::placeByStoredGeometry() {
         return;
     }
     // A stored geometry from a larger screen (or another scale) is fitted to this one.
-    const QRect stored = ToPixels(m_stored());
-    QRect target = FitToScreens(stored, availableScreenAreas());
-    if (!platformReportsPosition())
-        target.moveTopLeft(stored.topLeft()); // the platform places it; only the size fits
+    const QRect target = ToPixels(fittedToScreens(m_stored()));
     setOuterGeometryTwips(ToTwips(target));
     // The window manager applies the placing later, and answers of its own from before it may
     // still arrive: Qt takes a request as done at once, and a late answer puts the old size back
@@ -119,6 +116,14 @@ void WindowPlacement::geometryChanged() {
     m_sinceGeometryChange.start();
     if (!m_placed && !m_target.isNull())
         m_quiet.start(); // every change starts the wait again
+}
+
+QRect WindowPlacement::fittedToScreens(const QRect& twips) {
+    const QRect stored = ToPixels(twips);
+    QRect fitted = FitToScreens(stored, availableScreenAreas());
+    if (!platformReportsPosition())
+        fitted.moveTopLeft(stored.topLeft()); // the platform places it; only the size fits
+    return fitted == stored ? twips : ToTwips(fitted);
 }
 
 QRect WindowPlacement::outerGeometryTwips() const {

@@ -42,6 +42,10 @@ public:
 
     /// The window's outer geometry in twips.
     QRect outerGeometryTwips() const;
+    /// Where a window whose outer geometry in twips is `twips` goes on these screens: the same
+    /// geometry when it fits one, else fitted (FitToScreens). Where the platform does not say
+    /// where the window is, only the size is fitted. The start and every set-up place by it.
+    static QRect fittedToScreens(const QRect& twips);
     /// Places the window by its outer geometry in twips, one edge after the other; a minimized
     /// or maximized window is put back to normal first, and placed once it is back.
     void setOuterGeometryTwips(const QRect& twips);
