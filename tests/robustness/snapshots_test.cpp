@@ -186,4 +186,42 @@ TEST_F(Snapshots, AHugeRealPictureIsShownReduced) {
     run.close();
 }
 
+TEST_F(Snapshots, AScreenshotOfTheChosenRomShowsWithinASecond) {
+    // The emulator saves its screenshots beside the others while its ROM stays chosen here.
+    WriteFile(roms + QStringLiteral("Game.nes"));
+    WriteFile(roms + QStringLiteral("Other.nes"));
+    ProgramRun run(storeFile);
+    run.start(root + QStringLiteral("/start"));
+    run.clickTitle(QStringLiteral("Game.nes"));
+    const PictureView& picture = *run.window->imgSnapshot;
+    ASSERT_FALSE(picture.hasPicture());
+    const auto shows = [&](QColor colour) {
+        return QTest::qWaitFor(
+            [&] { return picture.hasPicture() && near(picture.image().pixelColor(0, 0), colour); },
+            1000);
+    };
+    const struct {
+        const char* file; // saved in the snapshot folder
+        QColor shown;     // what the box shows within a second
+    } steps[] = {
+        {"Game-0.png", Qt::red},     // the first screenshot: the box was empty
+        {"Game-1.png", Qt::green},   // the next one replaces the first
+        {"Other-0.png", Qt::green},  // another ROM's: nothing changes
+        {"Game_05.png", Qt::yellow}, // a numbered one counts as well
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.file);
+        WriteFile(snaps + QString::fromLatin1(step.file), encoded({8, 8}, step.shown, "PNG"));
+        if (QString::fromLatin1(step.file).startsWith(u"Other")) {
+            QTest::qWait(500);
+            EXPECT_TRUE(near(picture.image().pixelColor(0, 0), step.shown));
+        } else {
+            EXPECT_TRUE(shows(step.shown));
+        }
+    }
+    EXPECT_EQ(run.window->SnapshotNumber, 4); // picture 5, and the clicks go on from there
+    EXPECT_TRUE(run.dialogs.calls.empty());
+    run.close();
+}
+
 } // namespace
