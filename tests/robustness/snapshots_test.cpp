@@ -1,5 +1,7 @@
-// Snapshots that are huge or broken pictures: choosing their ROM neither crashes nor hangs; the
-// picture falls through to the next format or empties, and a huge picture is shown reduced.
+// Snapshots and pack pictures that are huge or broken: choosing their ROM neither crashes nor
+// hangs; the picture falls through to the next format or picture, or empties, and a huge
+// snapshot is shown reduced. A screenshot saved for the chosen ROM shows by itself.
+#include "snapshots/thumbnail_pack.h"
 #include "support/forked_child.h"
 #include "support/temp_root.h"
 
@@ -7,7 +9,10 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantro;
 using namespace vantro::testing;
@@ -222,6 +227,80 @@ TEST_F(Snapshots, AScreenshotOfTheChosenRomShowsWithinASecond) {
     EXPECT_EQ(run.window->SnapshotNumber, 4); // picture 5, and the clicks go on from there
     EXPECT_TRUE(run.dialogs.calls.empty());
     run.close();
+}
+
+TEST_F(Snapshots, BadPackPicturesAreSkippedWholeWithoutHoldingTheWindow) {
+    const QString packs = folder(QStringLiteral("packs"));
+    const QString system = packs + DefaultPackSystem + u'/';
+    const auto pack = [&](const QString& kind, const QString& rom) {
+        MakeFolder(system + kind);
+        return QFile::encodeName(system + kind + u'/' + rom + QStringLiteral(".png"));
+    };
+    // Each ROM's in-game snap is bad in its own way; its title screen is a good green one.
+    const struct {
+        const char* rom;
+        std::function<void(const QByteArray& path)> make;
+    } rows[] = {
+        {"Text", [](const QByteArray& path) { WriteFile(QFile::decodeName(path), "not a PNG"); }},
+        {"Jpeg",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), encoded({8, 8}, Qt::red, "JPG"));
+         }},
+        {"Cut",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), firstHalf(encoded({64, 64}, Qt::red, "PNG")));
+         }},
+        {"Claims huge",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), forgedPng(20'000, 20'000));
+         }},
+        {"Larger than a pack picture",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), encoded({3000, 3000}, Qt::red, "PNG"));
+         }},
+        {"Fifo", [](const QByteArray& path) { ASSERT_EQ(::mkfifo(path, 0644), 0); }},
+        {"Loop",
+         [](const QByteArray& path) {
+             ASSERT_EQ(::symlink(path + ".other", path), 0);
+             ASSERT_EQ(::symlink(path, path + ".other"), 0);
+         }},
+        {"Folder", [](const QByteArray& path) { MakeFolder(QFile::decodeName(path)); }},
+    };
+    for (const auto& row : rows) {
+        const QString rom = QString::fromLatin1(row.rom);
+        WriteFile(roms + rom + QStringLiteral(".nes"));
+        row.make(pack(QStringLiteral("Named_Snaps"), rom));
+        WriteFile(QFile::decodeName(pack(QStringLiteral("Named_Titles"), rom)),
+                  encoded({16, 12}, Qt::green, "PNG"));
+    }
+    // A ROM whose only pack picture is cut short: nothing is shown, not half a picture.
+    WriteFile(roms + QStringLiteral("Only cut.nes"));
+    WriteFile(QFile::decodeName(pack(QStringLiteral("Named_Boxarts"), QStringLiteral("Only cut"))),
+              firstHalf(encoded({64, 64}, Qt::red, "PNG")));
+
+    const vantro::testing::ChildReport report = vantro::testing::RunInChild(
+        [&] {
+            QStringList problems;
+            ProgramRun run(storeFile);
+            run.state.packPlaces = {packs, {}};
+            run.start(root + QStringLiteral("/start"));
+            const PictureView& picture = *run.window->imgSnapshot;
+            for (const auto& row : rows) {
+                run.clickTitle(QString::fromLatin1(row.rom) + QStringLiteral(".nes"));
+                if (!picture.hasPicture() || !near(picture.image().pixelColor(8, 6), Qt::green) ||
+                    !picture.accessibleDescription().startsWith(u"Title screen: "))
+                    problems << QString::fromLatin1(row.rom) + QStringLiteral(": not the title");
+            }
+            run.clickTitle(QStringLiteral("Only cut.nes"));
+            if (picture.hasPicture())
+                problems << QStringLiteral("Only cut: a picture shown");
+            if (!run.dialogs.calls.empty())
+                problems << QStringLiteral("a box: ") + run.dialogs.calls[0].prompt;
+            run.close();
+            return problems;
+        },
+        {.seconds = 30, .memoryBytes = qint64(1024) * 1024 * 1024});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
 } // namespace
