@@ -43,7 +43,8 @@ QImage DecodePackPicture(host::FileSystem& files, const QString& path) {
     if (qint64(size->width()) * size->height() > MaxPackPicturePixels)
         throw refuse(QStringLiteral("too large a picture"));
     const QByteArray content = files.readFile(path);
-    // The file may have changed since its head was read: its size counts as read now.
+    // The file may have changed between the two reads: the size checked must be that of the
+    // bytes decoded.
     if (PngSize(content.first(std::min(content.size(), PngHeadSize))) != size)
         throw refuse(QStringLiteral("changed while it was read"));
     QBuffer buffer;
