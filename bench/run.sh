@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench), runs them and prints one table of medians:
 #   - listing a ROM folder (1,000 / 10,000 / 100,000 files) against `ls -1` of the same folder;
-#   - frmVantro::ReloadTitles for 1,000 ROMs; stepping from one snapshot to the next;
+#   - frmVantro::ReloadTitles for 1,000 ROMs; stepping from one snapshot to the next; choosing a
+#     ROM whose pictures are in a thumbnail pack of 5,000 pictures per kind, and stepping them;
 #   - type to filter at 100,000 ROMs: one keystroke's filtering and the list's update;
 #   - following the ROM folder at 100,000 ROMs while a ROM is added every 50 ms for 5 seconds:
 #     the longest stall of the window's event loop;
@@ -267,6 +268,8 @@ table="$work/table.md"
         echo "| ReloadTitles, 1,000 ROMs, then the window's layout and painting | $(median_ms BM_ReloadTitlesShown/real_time) ms | | | | |"
         echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
         echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
+        echo "| Choosing a ROM shown from a pack of 5,000 pictures per kind (probe, decode) / and painted | $(median_ms BM_PackChoice/png/real_time) / $(median_ms BM_PackChoice/png_painted/real_time) ms | | | | |"
+        echo "| Pack step: snap, title, box art, logo, then around past 100 empty numbers (mean of a click) | $(median_ms BM_PackStep/real_time) ms | | | | |"
         # Type to filter: the slowest kind of keystroke (a first letter, a backspace, clearing).
         filter_ms=0
         for k in 0 1 2 3 4 5; do

@@ -1,6 +1,9 @@
 // Stepping through snapshots: the time from one snapshot to the next when the picture is
-// clicked, for 256x240 PNG and JPEG pictures in a snapshot folder of 50,000 other files.
+// clicked, for 256x240 PNG and JPEG pictures in a snapshot folder of 50,000 other files; and
+// choosing a ROM that has no snapshot of its own but pictures in a thumbnail pack of 5,000
+// pictures per kind, and stepping through those.
 #include "bench/bench_window.h"
+#include "snapshots/thumbnail_pack.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,6 +19,7 @@ using namespace vantro;
 
 constexpr int OtherSnapshots = 50'000;
 constexpr int LastNumber = 20; // pictures _02 to _20 exist for each ROM
+constexpr int PackPicturesPerKind = 5'000;
 
 /// A picture like a console's screen: 8x8 tiles from a small palette, different for each seed.
 QImage screenPicture(quint32 seed) {
@@ -56,7 +60,33 @@ struct SnapshotFolders {
             save(screenPicture(quint32(100 + n)),
                  QStringLiteral("Jpeg Game") + suffix + QStringLiteral(".jpg"));
         }
+        makePack();
     }
+    /// The pack: 5,000 other pictures per kind (empty files) and a picture of each kind for the
+    /// two pack ROMs, which sort after the others ("Zpack One.nes", "Zpack Two.nes").
+    void makePack() {
+        const QString system = packRoot() + u'/' + DefaultPackSystem + u'/';
+        const QSize sizes[] = {{256, 240}, {256, 240}, {512, 720}, {400, 150}};
+        for (const PackKind kind : PackKinds) {
+            const QString kindFolder = system + PackKindFolder(kind) + u'/';
+            QDir().mkpath(kindFolder);
+            for (int i = 0; i < PackPicturesPerKind; ++i)
+                bench::CreateEmptyFile(kindFolder + QString(bench::RomFileName(i))
+                                                        .replace(QStringLiteral(".nes"),
+                                                                 QStringLiteral(".png"),
+                                                                 Qt::CaseInsensitive));
+            for (const QString& rom : {QStringLiteral("Zpack One"), QStringLiteral("Zpack Two")}) {
+                const QImage picture =
+                    screenPicture(quint32(qHash(rom) + int(kind))).scaled(sizes[int(kind)]);
+                if (!picture.save(kindFolder + rom + QStringLiteral(".png")))
+                    bench::Fail(QStringLiteral("cannot write a pack picture"));
+            }
+        }
+        for (const QString& rom : {QStringLiteral("Zpack One"), QStringLiteral("Zpack Two")})
+            bench::CreateEmptyFile(romFolder() + u'/' + rom + QStringLiteral(".nes"));
+    }
+    QString packRoot() const { return dir.filePath(QStringLiteral("packs")); }
+
     void save(const QImage& image, const QString& name) const {
         if (!image.save(snapshotFolder() + u'/' + name))
             bench::Fail(QStringLiteral("cannot write ") + name);
@@ -125,6 +155,67 @@ BENCHMARK_CAPTURE(BM_SnapshotStep, jpeg, Format::Jpeg, false)
 BENCHMARK_CAPTURE(BM_SnapshotStep, jpeg_painted, Format::Jpeg, true)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+/// The window with the pack found, shown; nothing when it could not be shown.
+std::unique_ptr<bench::WindowRig> PackRig(benchmark::State& state) {
+    auto rig = std::make_unique<bench::WindowRig>(Folders().storeFile(), Folders().settings());
+    rig->state.packPlaces = {Folders().packRoot(), {}};
+    rig->window->show();
+    if (!QTest::qWaitForWindowExposed(rig->window.get())) {
+        state.SkipWithError("the window was not shown");
+        return nullptr;
+    }
+    return rig;
+}
+
+constexpr int PackRow = 2; // "Zpack One.nes"; "Zpack Two.nes" follows
+
+/// Chooses the two pack ROMs in turn: each choice looks for the ROM's own snapshots, then
+/// probes the pack for its pictures and decodes its in-game snap (256x240 PNG). With `paint`,
+/// the picture box is also drawn.
+void BM_PackChoice(benchmark::State& state, bool paint) {
+    const auto rig = PackRig(state);
+    if (!rig)
+        return;
+    frmVantro& window = *rig->window;
+    int next = 0;
+    for (auto _ : state) {
+        window.flbRomFiles->setChosenIndex(PackRow + next);
+        next = 1 - next;
+        if (paint)
+            window.imgSnapshot->repaint();
+        if (!window.imgSnapshot->hasPicture()) {
+            state.SkipWithError("the pack picture was not shown");
+            break;
+        }
+    }
+    if (rig->dialogs.boxes != 0)
+        state.SkipWithError("a box was shown");
+    state.counters["pack_pictures_per_kind"] = PackPicturesPerKind;
+}
+BENCHMARK_CAPTURE(BM_PackChoice, png, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PackChoice, png_painted, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Left-clicks through a pack ROM's series: snap, title, box art (512x720), logo (400x150),
+/// then around past its hundred snapshot numbers, none of which has a picture, to the snap.
+void BM_PackStep(benchmark::State& state) {
+    const auto rig = PackRig(state);
+    if (!rig)
+        return;
+    frmVantro& window = *rig->window;
+    window.flbRomFiles->setChosenIndex(PackRow);
+    PictureView* picture = window.imgSnapshot;
+    const QPoint centre = picture->rect().center();
+    for (auto _ : state) {
+        QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
+        if (!picture->hasPicture()) {
+            state.SkipWithError("a pack picture was not shown");
+            break;
+        }
+    }
+    state.counters["pack_pictures_per_kind"] = PackPicturesPerKind;
+}
+BENCHMARK(BM_PackStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
-# window manager, which frames each window. Writes docs/screenshots/{main,filter,tooltip,settings,browser,about}.png.
+# window manager, which frames each window. Writes docs/screenshots/{main,filter,tooltip,pack,settings,browser,about}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +35,16 @@ open(sys.argv[2], "w").write(
     "game (\n name \"Moon Racer (Europe)\"\n rom ( name \"Moon Racer (Europe).nes\" size %d crc %08x sha1 %s )\n)\n"
     % (len(body), zlib.crc32(body), hashlib.sha1(body).hexdigest()))
 PY
+# A thumbnail pack in the pack folder of the user: the box art of Moon Racer under the name of its game in
+# the DAT, found although the ROM file is named otherwise.
+boxarts="$work/.local/share/Vantro/thumbnails/Nintendo - Nintendo Entertainment System/Named_Boxarts"
+mkdir -p "$boxarts"
+convert -size 180x256 gradient:"#ff004d"-"#1d2b53" \
+    -fill "#fff1e8" -draw "rectangle 12,12 168,56" \
+    -fill "#1d2b53" -font DejaVu-Sans-Bold -pointsize 17 -annotate +20+41 "MOON RACER" \
+    -fill "#ffec27" -draw "circle 90,150 90,190" \
+    -fill "#29adff" -draw "rectangle 30,210 150,226" \
+    "$boxarts/Moon Racer (Europe).png"
 convert -size 256x240 gradient:"#1d2b53"-"#7e2553" \
     -fill "#ffec27" -draw "rectangle 20,180 236,196" \
     -fill "#29adff" -draw "circle 128,100 128,140" \
@@ -73,6 +83,16 @@ sleep 0.3
 xdotool mousemove --window "$window" 260 70
 sleep 2
 import -window root -crop 640x480+0+0 "$out/tooltip.png"
+xdotool mousemove 0 0
+sleep 0.3
+
+# A click on the snapshot of Moon Racer steps to its box art from the pack, kept upright; resting the
+# mouse on it says what it is.
+xdotool mousemove --window "$window" 420 150 click 1
+sleep 0.3
+xdotool mousemove --window "$window" 300 110
+sleep 2
+import -window root -crop 780x440+0+0 "$out/pack.png"
 xdotool mousemove 0 0
 sleep 0.3
 

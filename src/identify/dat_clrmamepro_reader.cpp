@@ -98,6 +98,8 @@ public:
             m_problem = m_tokens.problem();
         if (m_problem)
             return {{}, m_problem};
+        for (DatRom& rom : m_roms)
+            rom.system = m_system;
         return {std::move(m_roms), std::nullopt};
     }
 
@@ -130,6 +132,8 @@ private:
             }
             if (key.text == "game")
                 readGame(open.line);
+            else if (key.text == "clrmamepro")
+                readHeader(open.line);
             else
                 skipGroup(open.line, u"block");
         }
@@ -183,6 +187,18 @@ private:
         return true;
     }
 
+    /// Takes the header's name: the system the DAT lists games of.
+    void readHeader(int openLine) {
+        Token key;
+        Token value;
+        while (!m_problem && nextPair(openLine, u"block", key, value)) {
+            if (value.kind == Token::Kind::Open)
+                skipGroup(value.line, u"group");
+            else if (key.text == "name")
+                m_system = decoded(value.text);
+        }
+    }
+
     void readGame(int openLine) {
         const qsizetype firstRom = m_roms.size();
         QString game;
@@ -228,6 +244,7 @@ private:
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                     QStringDecoder::Flag::ConvertInitialBom};
     QList<DatRom> m_roms;
+    QString m_system;
     std::optional<DatProblem> m_problem;
 };
 

@@ -17,6 +17,7 @@ struct DatRom {
     std::optional<quint32> crc32; ///< nothing when not given
     QByteArray sha1;              ///< 20 raw bytes; empty when not given
     QString status;               ///< as written: "", "verified", "baddump", "nodump", ...
+    QString system;               ///< the name in its DAT's header; empty when it has none
 
     friend bool operator==(const DatRom&, const DatRom&) = default;
 };
@@ -32,7 +33,7 @@ struct DatProblem {
 /// What a DAT holds: its ROMs in the order written, or, when it cannot be read, the first
 /// problem and no ROMs at all (a DAT counts whole or not at all).
 struct DatContents {
-    QList<DatRom> roms;
+    QList<DatRom> roms; ///< each with the header's name as its `system`
     std::optional<DatProblem> problem;
 };
 

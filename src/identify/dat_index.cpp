@@ -17,6 +17,9 @@ void DatIndex::add(const DatContents& contents) {
     if (contents.problem)
         return;
     m_roms.reserve(m_roms.size() + std::size_t(contents.roms.size()));
+    if (!contents.roms.isEmpty() && !contents.roms.front().system.isEmpty() &&
+        !m_systems.contains(contents.roms.front().system))
+        m_systems.append(contents.roms.front().system);
     for (const DatRom& rom : contents.roms) {
         const auto index = qsizetype(m_roms.size());
         m_roms.push_back(rom);
@@ -66,7 +69,7 @@ Identification DatIndex::identify(const RomHashes& hashes, QStringView fileName)
         findMatches(*hashes.withoutHeader, best);
     if (best >= 0) {
         const DatRom& rom = m_roms[std::size_t(best)];
-        return {Identification::Verdict::Verified, rom.game, rom.status};
+        return {Identification::Verdict::Verified, rom.game, rom.status, rom.system};
     }
     const QString name = fileName.toString();
     qsizetype named = m_byName.value(name, -1);
@@ -74,7 +77,7 @@ Identification DatIndex::identify(const RomHashes& hashes, QStringView fileName)
         named = m_byFoldedName.value(name.toCaseFolded(), -1);
     if (named >= 0) {
         const DatRom& rom = m_roms[std::size_t(named)];
-        return {Identification::Verdict::DiffersFromDat, rom.game, rom.status};
+        return {Identification::Verdict::DiffersFromDat, rom.game, rom.status, rom.system};
     }
     return {};
 }

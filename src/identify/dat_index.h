@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -21,6 +22,7 @@ struct Identification {
     Verdict verdict = Verdict::NotInDat;
     QString game;
     QString status; ///< the entry's status as written
+    QString system; ///< the header name of the entry's DAT (its system); empty when none
 
     friend bool operator==(const Identification&, const Identification&) = default;
 };
@@ -34,6 +36,8 @@ public:
     void add(const DatContents& contents);
 
     bool empty() const { return m_roms.empty(); }
+    /// The header names (systems) of the DATs added, each once, in the order read.
+    const QStringList& systems() const { return m_systems; }
     qsizetype romCount() const { return qsizetype(m_roms.size()); }
 
     /// Identifies a ROM by its hashes in both forms: the whole bytes match headered entries,
@@ -64,6 +68,7 @@ private:
     QMultiHash<CrcKey, qsizetype> m_byCrcAndSize; ///< entries with a CRC32 and no SHA-1
     QHash<QString, qsizetype> m_byName;           ///< the first entry of each name
     QHash<QString, qsizetype> m_byFoldedName;     ///< the same, names case-folded
+    QStringList m_systems;
 };
 
 /// The verdict as the user reads it: "Verified: <game>" (with the status when it is not empty

@@ -88,6 +88,8 @@ public:
             fail(m_xml.errorString());
         if (m_problem)
             return {{}, m_problem};
+        for (DatRom& rom : m_roms)
+            rom.system = m_system;
         return {std::move(m_roms), std::nullopt};
     }
 
@@ -112,6 +114,18 @@ private:
         while (!m_problem && m_xml.readNextStartElement()) {
             if (m_xml.qualifiedName() == u"game")
                 readGame();
+            else if (m_xml.qualifiedName() == u"header")
+                readHeader();
+            else
+                m_xml.skipCurrentElement();
+        }
+    }
+
+    /// Takes the header's name: the system the DAT lists games of.
+    void readHeader() {
+        while (!m_problem && m_xml.readNextStartElement()) {
+            if (m_xml.qualifiedName() == u"name")
+                m_system = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
             else
                 m_xml.skipCurrentElement();
         }
@@ -141,6 +155,7 @@ private:
     QByteArrayView m_bytes;
     QXmlStreamReader m_xml;
     QList<DatRom> m_roms;
+    QString m_system;
     std::optional<DatProblem> m_problem;
 };
 

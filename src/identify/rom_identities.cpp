@@ -47,7 +47,8 @@ namespace {
 
 struct Batch {
     bool hasDats = false;
-    int toRead = -1; ///< how many ROMs the check reads; given with its first batch
+    int toRead = -1;     ///< how many ROMs the check reads; given with its first batch
+    QStringList systems; ///< the systems of the DATs read; given with the first batch
     QList<std::pair<QString, RomIdentity>> identities;
 };
 
@@ -83,10 +84,10 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
         if (hasDats || rules.isArchive(name))
             toRead.push_back(name.toString());
     }
-    post({hasDats, int(toRead.size()), {}});
+    post({hasDats, int(toRead.size()), dats.systems(), {}});
 
     std::mutex batchMutex;
-    Batch batch{hasDats, -1, {}};
+    Batch batch{hasDats, -1, {}, {}};
     QElapsedTimer sinceSent;
     sinceSent.start();
     std::atomic<std::size_t> next{0};
@@ -117,7 +118,7 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
             const std::lock_guard lock(batchMutex);
             batch.identities.append({toRead[i], std::move(identity)});
             if (sinceSent.hasExpired(RomIdentities::BatchMs)) {
-                post(std::exchange(batch, Batch{hasDats, -1, {}}));
+                post(std::exchange(batch, Batch{hasDats, -1, {}, {}}));
                 sinceSent.start();
             }
         }
@@ -173,8 +174,10 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
             if (number != m_jobNumber)
                 return;
             m_hasDats = batch.hasDats;
-            if (batch.toRead >= 0)
+            if (batch.toRead >= 0) {
                 m_toKnow = batch.toRead;
+                m_systems = batch.systems;
+            }
             receive(batch.identities);
         });
     };

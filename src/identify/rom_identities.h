@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,8 @@ public:
     std::optional<RomIdentity> find(const QString& fileName) const;
     /// True once the check knows whether there are DATs and there are.
     bool hasDats() const { return m_hasDats; }
+    /// The systems (header names) of the DATs the last check read, each once.
+    const QStringList& systems() const { return m_systems; }
     bool isChecking() const { return m_job != nullptr; }
     /// How many ROMs the check under way (or the last one) has read, and how many it reads.
     int knownCount() const { return m_known; }
@@ -87,6 +90,7 @@ private:
     QString m_folder;
     QHash<QString, RomIdentity> m_identities; ///< by file name, for m_folder
     bool m_hasDats = false;
+    QStringList m_systems;
     int m_known = 0;
     int m_toKnow = 0;
 };

@@ -72,6 +72,22 @@ QString SnapshotFolderIndex::resolve(const QString& path) {
     return folder + found.value();
 }
 
+std::optional<QString> SnapshotFolderIndex::listed(const QString& path) {
+    const QString folder = FolderPart(path);
+    const QString name = path.mid(folder.size());
+    try {
+        refresh(folder);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+    if (m_names.contains(name))
+        return path;
+    const auto found = m_byFolded.constFind(name.toCaseFolded());
+    if (found == m_byFolded.cend())
+        return std::nullopt;
+    return folder + found.value();
+}
+
 void SnapshotFolderIndex::refresh(const QString& folder) {
     // A path without a folder part names a file in the current folder.
     const QString listed = folder.isEmpty() ? QStringLiteral(".") : folder;

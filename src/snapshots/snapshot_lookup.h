@@ -62,6 +62,14 @@ public:
     /// not exist, 53 when it holds no such file, and the listing's error when it cannot be read.
     QString resolve(const QString& path);
 
+    /// The path of the file `path` names as the listing holds it (exactly, else ignoring letter
+    /// case as resolve does); nothing when the listing does not hold it or the folder cannot be
+    /// listed. Probes no file beyond the folder's stamp.
+    std::optional<QString> listed(const QString& path);
+
+    /// Lists the folder again on the next lookup, whatever its stamp says.
+    void relist() { m_valid = false; }
+
 private:
     void refresh(const QString& folder);
 

@@ -8,11 +8,7 @@ namespace vantro {
 
 namespace {
 
-enum class Outcome {
-    Shown,    // a picture was loaded
-    NotShown, // no readable picture for the name
-    NoFolder, // the snapshot folder does not exist: the picture stays as it is
-};
+using Outcome = SnapshotOutcome;
 
 // Shows the first readable snapshot of the non-empty ROM name `Name`, leaving the picture
 // alone when there is none.
@@ -85,11 +81,12 @@ Outcome ShowEmulatorPicture(const QString& Name, std::int16_t Number, const QStr
 
 } // namespace
 
-void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
-                  SnapshotFolderIndex& index, PictureBox& picture) {
+SnapshotOutcome TryShowSnapshot(const QString& Name, std::int16_t Number,
+                                const QString& SnapshotFolder, SnapshotFolderIndex& index,
+                                PictureBox& picture) {
     const QString trimmed = TrimSpaces(Name);
     if (trimmed.isEmpty())
-        return;
+        return Outcome::NoName;
 
     // Spaces at the ends of a listed name belong to the file's name, so the snapshots of the
     // name as given come first; the trimmed name's are tried only when none of those is shown.
@@ -103,7 +100,12 @@ void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& Snaps
         outcome = ShowEmulatorPicture(Name, Number, SnapshotFolder, index, picture);
     if (outcome == Outcome::NotShown)
         outcome = ShowEmulatorPicture(trimmed, Number, SnapshotFolder, index, picture);
-    if (outcome == Outcome::NotShown)
+    return outcome;
+}
+
+void ShowSnapshot(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
+                  SnapshotFolderIndex& index, PictureBox& picture) {
+    if (TryShowSnapshot(Name, Number, SnapshotFolder, index, picture) == SnapshotOutcome::NotShown)
         picture.clearPicture();
 }
 

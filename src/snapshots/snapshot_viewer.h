@@ -1,6 +1,7 @@
 #pragma once
 
 #include "snapshots/snapshot_lookup.h"
+#include "snapshots/thumbnail_pack.h"
 
 #include <QString>
 
@@ -17,9 +18,28 @@ public:
     /// the file cannot be read as a picture; the picture shown before then stays.
     virtual void loadPicture(const QString& path) = 0;
 
+    /// Shows the pack picture of `kind` in the PNG file at `path`, keeping its proportions.
+    /// Throws RuntimeError 481 when the file is not a PNG it may show whole; the picture shown
+    /// before then stays.
+    virtual void loadPackPicture(const QString& path, PackKind kind) = 0;
+
     /// Shows no picture.
     virtual void clearPicture() = 0;
 };
+
+/// What became of an attempt to show a snapshot.
+enum class SnapshotOutcome {
+    Shown,    ///< a picture was loaded
+    NotShown, ///< no readable picture for the name; the picture is as it was
+    NoFolder, ///< the snapshot folder does not exist; the picture is as it was
+    NoName,   ///< the name is empty once trimmed of spaces; the picture is as it was
+};
+
+/// ShowSnapshot without its last step: the picture is never emptied, and the outcome says
+/// whether one was shown.
+SnapshotOutcome TryShowSnapshot(const QString& Name, std::int16_t Number,
+                                const QString& SnapshotFolder, SnapshotFolderIndex& index,
+                                PictureBox& picture);
 
 /// Shows snapshot `Number` of the ROM file `Name` from `SnapshotFolder` in `picture`.
 /// `Name` is never changed; a name that is empty once trimmed of spaces changes nothing. The

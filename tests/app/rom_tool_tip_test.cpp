@@ -240,7 +240,8 @@ TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {
                                                      : QColor();
         };
         EXPECT_EQ(shown(), QColor(Qt::red));
-        for (const QColor colour : {QColor(Qt::green), QColor(Qt::blue), QColor()}) {
+        // After the last picture the first comes again: the numbers without one are skipped.
+        for (const QColor colour : {QColor(Qt::green), QColor(Qt::blue), QColor(Qt::red)}) {
             QTest::mouseClick(window->imgSnapshot, Qt::LeftButton);
             EXPECT_EQ(shown(), colour);
         }

@@ -192,10 +192,11 @@ TEST_F(TitleView, ChoosingATitleShowsItsSnapshotAndClicksStepThroughTheSeries) {
     choose(QStringLiteral("alpha.nes"));
     EXPECT_EQ(shownColour(), QColor(Qt::red));
     for (int i = 0; i < 5; ++i)
-        leftClickPicture(); // alpha has no numbered pictures: the picture empties
-    EXPECT_EQ(window->SnapshotNumber, 5);
-    EXPECT_FALSE(window->imgSnapshot->hasPicture());
+        leftClickPicture(); // alpha has no numbered pictures: the clicks come back to its one
+    EXPECT_EQ(window->SnapshotNumber, 0);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
 
+    window->SnapshotNumber = 5; // as after stepping to picture 6 of a ROM that has one
     choose(QStringLiteral("Beta.nes"));
     EXPECT_EQ(shownColour(), QColor(Qt::green)); // another ROM starts at its unnumbered one
     leftClickPicture();
@@ -234,9 +235,15 @@ TEST_F(TitleView, ScreenReadersReadTheControlsAsShownAndHearWhichSnapshotIsShown
     EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("No snapshot"));
     choose(QStringLiteral("Beta.nes"));
     leftClickPicture(); // picture 2
-    EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("Beta_02.png"));
-    leftClickPicture(); // no picture 3
+    EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("Snapshot: Beta_02.png"));
+    // The tooltip says the same first, then how to step.
+    EXPECT_TRUE(
+        window->imgSnapshot->toolTip().startsWith(QStringLiteral("Snapshot: Beta_02.png\n")))
+        << window->imgSnapshot->toolTip().toStdString();
+    choose(QStringLiteral("alpha.nes")); // no picture
     EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("No snapshot"));
+    EXPECT_EQ(window->imgSnapshot->toolTip(),
+              QStringLiteral("Left click: next picture. Right click: previous picture."));
 }
 
 TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {

@@ -18,7 +18,7 @@ void PrintTo(const DatRom& rom, std::ostream* out) {
          << rom.size << ", crc "
          << (rom.crc32 ? QByteArray::number(*rom.crc32, 16).toStdString() : "none") << ", sha1 "
          << (rom.sha1.isEmpty() ? "none" : rom.sha1.toHex().toStdString()) << ", status \""
-         << rom.status.toStdString() << "\"}";
+         << rom.status.toStdString() << "\", system \"" << rom.system.toStdString() << "\"}";
 }
 
 namespace {
@@ -83,13 +83,23 @@ game (
 )
 )d";
 
-const QList<DatRom> BothFormsRoms = {
-    Rom(u"Example Quest (USA)"_s, u"Example Quest (USA).nes"_s, 262160, 0x5E6F7A8B, Sha1Hex,
-        u"verified"_s),
-    Rom(u"Two Parts"_s, u"Two Parts (PRG).bin"_s, 16384, 0x00000001),
-    Rom(u"Two Parts"_s, u"Two Parts (CHR).bin"_s, 8192, 0xFFFFFFFF, "", u"baddump"_s),
-    Rom(u"Missing"_s, u"Missing.nes"_s, -1, std::nullopt, "", u"nodump"_s),
-};
+/// `roms`, each from the DAT whose header names `system`.
+QList<DatRom> FromSystem(QList<DatRom> roms, const QString& system) {
+    for (DatRom& rom : roms)
+        rom.system = system;
+    return roms;
+}
+
+// The header's name is each ROM's system.
+const QList<DatRom> BothFormsRoms = FromSystem(
+    {
+        Rom(u"Example Quest (USA)"_s, u"Example Quest (USA).nes"_s, 262160, 0x5E6F7A8B, Sha1Hex,
+            u"verified"_s),
+        Rom(u"Two Parts"_s, u"Two Parts (PRG).bin"_s, 16384, 0x00000001),
+        Rom(u"Two Parts"_s, u"Two Parts (CHR).bin"_s, 8192, 0xFFFFFFFF, "", u"baddump"_s),
+        Rom(u"Missing"_s, u"Missing.nes"_s, -1, std::nullopt, "", u"nodump"_s),
+    },
+    u"Console - Headered"_s);
 
 TEST(ReadDat, BothFormsGiveTheSameRoms) {
     for (const QByteArray& text : {XmlDat, ClrMameProDat}) {

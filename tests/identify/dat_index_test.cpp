@@ -163,6 +163,22 @@ TEST(DatIndex, CountsWhatWasAddedAndSkipsADatWithAProblem) {
     EXPECT_EQ(index.romCount(), 2);
 }
 
+TEST(DatIndex, AMatchCarriesItsDatsSystemAndTheSystemsAreEachListedOnce) {
+    DatIndex index;
+    DatRom nes = Entry(u"Nes Game"_s, u"n.nes"_s, 4, 0x1, Sha1('n'));
+    nes.system = u"Nintendo - Nintendo Entertainment System"_s;
+    DatRom fds = Entry(u"Disk Game"_s, u"d.fds"_s, 4, 0x2, Sha1('d'));
+    fds.system = u"Nintendo - Family Computer Disk System"_s;
+    const DatRom none = Entry(u"Plain"_s, u"p.nes"_s, 4, 0x3, Sha1('p'));
+    for (const DatRom& rom : {nes, fds, nes, none})
+        index.add({{rom}, std::nullopt});
+    EXPECT_EQ(index.systems(), (QStringList{nes.system, fds.system}));
+    EXPECT_EQ(index.identify(NoHeader(Bytes(4, 0x2, 'd')), u"x"_s).system, fds.system);
+    // Matched by its file name alone, the entry's system too.
+    EXPECT_EQ(index.identify(NoHeader(Bytes(9, 0x9, 'z')), u"n.nes"_s).system, nes.system);
+    EXPECT_EQ(index.identify(NoHeader(Bytes(4, 0x3, 'p')), u"x"_s).system, QString());
+}
+
 TEST(IdentificationText, SaysTheVerdictAndAnyDoubtfulStatus) {
     const struct {
         Identification id;

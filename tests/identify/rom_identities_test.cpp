@@ -42,6 +42,7 @@ protected:
         const HashedBytes a = *HashRom(InesRom('a')).withoutHeader;
         files.addFile(u"/data/dat/set.dat"_s,
                       (u"<?xml version=\"1.0\"?>\n<datafile>\n"
+                       "<header><name>Test - Console</name></header>\n"
                        "<game name=\"Example Quest (USA)\"><rom name=\"a.nes\" size=\""_s +
                        QString::number(a.size) + u"\" crc=\""_s + Crc(a.crc32) + u"\" sha1=\""_s +
                        Hex(a.sha1) +
@@ -91,7 +92,11 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
         ASSERT_TRUE(identity->identification);
         EXPECT_EQ(identity->identification->verdict, rom.verdict);
         EXPECT_EQ(identity->identification->game, QString::fromUtf16(rom.game));
+        EXPECT_EQ(identity->identification->system, rom.verdict == Identification::Verdict::NotInDat
+                                                        ? QString()
+                                                        : u"Test - Console"_s);
     }
+    EXPECT_EQ(first->systems(), QStringList{u"Test - Console"_s});
     EXPECT_EQ(romReads(0).size(), 3);
     EXPECT_TRUE(files.content(places.cacheFile)) << "the hashes were not cached";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();

@@ -1,5 +1,7 @@
-// Snapshots that are huge or broken pictures: choosing their ROM neither crashes nor hangs; the
-// picture falls through to the next format or empties, and a huge picture is shown reduced.
+// Snapshots and pack pictures that are huge or broken: choosing their ROM neither crashes nor
+// hangs; the picture falls through to the next format or picture, or empties, and a huge
+// snapshot is shown reduced. A screenshot saved for the chosen ROM shows by itself.
+#include "snapshots/thumbnail_pack.h"
 #include "support/forked_child.h"
 #include "support/temp_root.h"
 
@@ -7,7 +9,10 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantro;
 using namespace vantro::testing;
@@ -184,6 +189,118 @@ TEST_F(Snapshots, AHugeRealPictureIsShownReduced) {
     EXPECT_TRUE(near(picture.image().pixelColor(0, 0), QColor(200, 200, 200)));
     EXPECT_FALSE(run.window->grab().isNull());
     run.close();
+}
+
+TEST_F(Snapshots, AScreenshotOfTheChosenRomShowsWithinASecond) {
+    // The emulator saves its screenshots beside the others while its ROM stays chosen here.
+    WriteFile(roms + QStringLiteral("Game.nes"));
+    WriteFile(roms + QStringLiteral("Other.nes"));
+    ProgramRun run(storeFile);
+    run.start(root + QStringLiteral("/start"));
+    run.clickTitle(QStringLiteral("Game.nes"));
+    const PictureView& picture = *run.window->imgSnapshot;
+    ASSERT_FALSE(picture.hasPicture());
+    const auto shows = [&](QColor colour) {
+        return QTest::qWaitFor(
+            [&] { return picture.hasPicture() && near(picture.image().pixelColor(0, 0), colour); },
+            1000);
+    };
+    const struct {
+        const char* file; // saved in the snapshot folder
+        QColor shown;     // what the box shows within a second
+    } steps[] = {
+        {"Game-0.png", Qt::red},     // the first screenshot: the box was empty
+        {"Game-1.png", Qt::green},   // the next one replaces the first
+        {"Other-0.png", Qt::green},  // another ROM's: nothing changes
+        {"Game_05.png", Qt::yellow}, // a numbered one counts as well
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.file);
+        WriteFile(snaps + QString::fromLatin1(step.file), encoded({8, 8}, step.shown, "PNG"));
+        if (QString::fromLatin1(step.file).startsWith(u"Other")) {
+            QTest::qWait(500);
+            EXPECT_TRUE(near(picture.image().pixelColor(0, 0), step.shown));
+        } else {
+            EXPECT_TRUE(shows(step.shown));
+        }
+    }
+    EXPECT_EQ(run.window->SnapshotNumber, 4); // picture 5, and the clicks go on from there
+    EXPECT_TRUE(run.dialogs.calls.empty());
+    run.close();
+}
+
+TEST_F(Snapshots, BadPackPicturesAreSkippedWholeWithoutHoldingTheWindow) {
+    const QString packs = folder(QStringLiteral("packs"));
+    const QString system = packs + DefaultPackSystem + u'/';
+    const auto pack = [&](const QString& kind, const QString& rom) {
+        MakeFolder(system + kind);
+        return QFile::encodeName(system + kind + u'/' + rom + QStringLiteral(".png"));
+    };
+    // Each ROM's in-game snap is bad in its own way; its title screen is a good green one.
+    const struct {
+        const char* rom;
+        std::function<void(const QByteArray& path)> make;
+    } rows[] = {
+        {"Text", [](const QByteArray& path) { WriteFile(QFile::decodeName(path), "not a PNG"); }},
+        {"Jpeg",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), encoded({8, 8}, Qt::red, "JPG"));
+         }},
+        {"Cut",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), firstHalf(encoded({64, 64}, Qt::red, "PNG")));
+         }},
+        {"Claims huge",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), forgedPng(20'000, 20'000));
+         }},
+        {"Larger than a pack picture",
+         [](const QByteArray& path) {
+             WriteFile(QFile::decodeName(path), encoded({3000, 3000}, Qt::red, "PNG"));
+         }},
+        {"Fifo", [](const QByteArray& path) { ASSERT_EQ(::mkfifo(path, 0644), 0); }},
+        {"Loop",
+         [](const QByteArray& path) {
+             ASSERT_EQ(::symlink(path + ".other", path), 0);
+             ASSERT_EQ(::symlink(path, path + ".other"), 0);
+         }},
+        {"Folder", [](const QByteArray& path) { MakeFolder(QFile::decodeName(path)); }},
+    };
+    for (const auto& row : rows) {
+        const QString rom = QString::fromLatin1(row.rom);
+        WriteFile(roms + rom + QStringLiteral(".nes"));
+        row.make(pack(QStringLiteral("Named_Snaps"), rom));
+        WriteFile(QFile::decodeName(pack(QStringLiteral("Named_Titles"), rom)),
+                  encoded({16, 12}, Qt::green, "PNG"));
+    }
+    // A ROM whose only pack picture is cut short: nothing is shown, not half a picture.
+    WriteFile(roms + QStringLiteral("Only cut.nes"));
+    WriteFile(QFile::decodeName(pack(QStringLiteral("Named_Boxarts"), QStringLiteral("Only cut"))),
+              firstHalf(encoded({64, 64}, Qt::red, "PNG")));
+
+    const vantro::testing::ChildReport report = vantro::testing::RunInChild(
+        [&] {
+            QStringList problems;
+            ProgramRun run(storeFile);
+            run.state.packPlaces = {packs, {}};
+            run.start(root + QStringLiteral("/start"));
+            const PictureView& picture = *run.window->imgSnapshot;
+            for (const auto& row : rows) {
+                run.clickTitle(QString::fromLatin1(row.rom) + QStringLiteral(".nes"));
+                if (!picture.hasPicture() || !near(picture.image().pixelColor(8, 6), Qt::green) ||
+                    !picture.accessibleDescription().startsWith(u"Title screen: "))
+                    problems << QString::fromLatin1(row.rom) + QStringLiteral(": not the title");
+            }
+            run.clickTitle(QStringLiteral("Only cut.nes"));
+            if (picture.hasPicture())
+                problems << QStringLiteral("Only cut: a picture shown");
+            if (!run.dialogs.calls.empty())
+                problems << QStringLiteral("a box: ") + run.dialogs.calls[0].prompt;
+            run.close();
+            return problems;
+        },
+        {.seconds = 30, .memoryBytes = qint64(1024) * 1024 * 1024});
+    EXPECT_TRUE(report.text.isEmpty()) << report.text.toStdString();
 }
 
 } // namespace

@@ -42,6 +42,7 @@ public:
             throw RuntimeError::withNumber(ErrorNumber::InvalidPicture);
         shown = name;
     }
+    void loadPackPicture(const QString& path, PackKind) override { loadPicture(path); }
     void clearPicture() override {
         events << u"clear"_s;
         shown.clear();

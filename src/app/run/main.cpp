@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     vantro::RealServices real(speedUps.takeStore());
     auto state = std::make_unique<vantro::ProgramState>();
     state->identityPlaces = vantro::RealIdentityPlaces();
+    state->packPlaces = vantro::RealPackPlaces();
     // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal
     // read there ends the program at once, as nothing has been changed yet. A signal caught
     // during a start-up without a box waits in the pipe and is taken from the program's loop.

@@ -2,6 +2,7 @@
 
 #include "identify/rom_identities.h"
 #include "settings/app_settings.h"
+#include "snapshots/thumbnail_pack.h"
 #include "titles/custom_captions.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ struct ProgramState {
     QString startFolder; ///< the current folder at start-up followed by one separator
     /// Where the user's DATs and the ROMs' hashes are; empty (none) unless the program sets them.
     IdentityPlaces identityPlaces;
+    /// Where thumbnail packs are looked for beside the snapshot folder; none unless the
+    /// program sets them.
+    PackPlaces packPlaces;
 };
 
 /// The start folder for a current folder: always one separator appended, so the root "/"

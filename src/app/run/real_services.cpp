@@ -20,4 +20,18 @@ IdentityPlaces RealIdentityPlaces() {
     };
 }
 
+PackPlaces RealPackPlaces() {
+    const QString thumbnails = QStringLiteral("/thumbnails");
+    return {
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Vantro") + thumbnails,
+        {
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                QStringLiteral("/retroarch") + thumbnails,
+            QStandardPaths::writableLocation(QStandardPaths::HomeLocation) +
+                QStringLiteral("/.var/app/org.libretro.RetroArch/config/retroarch") + thumbnails,
+        },
+    };
+}
+
 } // namespace vantro

@@ -7,6 +7,7 @@
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
 #include "identify/rom_identities.h"
+#include "snapshots/thumbnail_pack.h"
 
 #include <memory>
 
@@ -31,5 +32,9 @@ std::unique_ptr<host::FolderWatch> MakeRealFolderWatch();
 
 /// The user's DAT folder ($XDG_DATA_HOME/Vantro/dat) and hash cache ($XDG_CACHE_HOME/Vantro).
 IdentityPlaces RealIdentityPlaces();
+
+/// The thumbnail pack roots: $XDG_DATA_HOME/Vantro/thumbnails first; after the snapshot folder,
+/// $XDG_CONFIG_HOME/retroarch/thumbnails and the same in its Flatpak place under the home folder.
+PackPlaces RealPackPlaces();
 
 } // namespace vantro

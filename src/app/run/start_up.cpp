@@ -55,6 +55,7 @@ std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host,
     LoadSettings(state.settings, state.startFolder, host);
     // The folder watch comes before the set-up's listing, so that no change after it is missed.
     auto window = std::make_unique<frmVantro>(state, host, std::move(folderWatch));
+    window->watchSnapshots(MakeRealFolderWatch());
     StartUpSpeedUps::showWithIconSentOnce(*window);
     // Which game each ROM is: the DATs and the ROMs are read on worker threads, once the window
     // has been drawn.

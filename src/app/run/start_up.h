@@ -17,8 +17,9 @@ inline constexpr int IdentifyAfterShowMs = 200;
 
 /// The program's start: records the start folder, loads the settings, creates the main window
 /// (its set-up runs before it is shown, with the ROM folder followed by `folderWatch` from its
-/// listing on) and shows it. The event loop runs the rest, from the check of the ROMs against
-/// the DATs on (IdentifyAfterShowMs).
+/// listing on; the snapshot folder followed by a real watch while a ROM is chosen) and shows it.
+/// The event loop runs the rest, from the check of the ROMs against the DATs on
+/// (IdentifyAfterShowMs).
 std::unique_ptr<frmVantro>
 Main(ProgramState& state, host::Host& host,
      std::unique_ptr<host::FolderWatch> folderWatch = MakeRealFolderWatch());

@@ -7,13 +7,13 @@
 #include "app/run/shutdown.h"
 #include "app/window/app_icon.h"
 #include "app/window/main_window_layout.h"
+#include "app/window/picture_pane.h"
 #include "app/window/twips.h"
 #include "common/app_identity.h"
 #include "common/error_boxes.h"
 #include "common/steps.h"
 #include "common/text.h"
 #include "launcher/launch_rom.h"
-#include "snapshots/snapshot_viewer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,20 +38,6 @@ constexpr int RomFolderStep = 5;
 
 } // namespace
 
-/// The picture box as the snapshot viewer sees it, and the index of the snapshot folder.
-struct frmVantro::SnapshotSupport final : PictureBox {
-    SnapshotSupport(PictureView& view, host::FileSystem& files)
-        : view(view), files(files), index(files) {}
-    void loadPicture(const QString& path) override {
-        view.setPicture(DecodePicture(files.readFile(path), path, view.contentsRect().size()),
-                        FileNamePart(path));
-    }
-    void clearPicture() override { view.clear(); }
-    PictureView& view;
-    host::FileSystem& files;
-    SnapshotFolderIndex index;
-};
-
 frmVantro::frmVantro(ProgramState& state, host::Host& host,
                      std::unique_ptr<host::FolderWatch> folderWatch, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_host(host) {
@@ -60,7 +46,6 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host,
     setWindowIcon(AppIcon());
     setGeometry(PixelRect(60, 630, 6660, 4575));
     buildControls();
-    m_snapshots = std::make_unique<SnapshotSupport>(*imgSnapshot, host.files);
     m_placement = new WindowPlacement(*this, [this] {
         const AppSettings& s = m_state.settings;
         return QRect(s.FormLeft, s.FormTop, s.FormWidth, s.FormHeight);
@@ -75,6 +60,10 @@ frmVantro::frmVantro(ProgramState& state, host::Host& host,
 
 frmVantro::~frmVantro() = default;
 
+void frmVantro::watchSnapshots(std::unique_ptr<host::FolderWatch> watch) {
+    m_pictures->watchSnapshots(std::move(watch));
+}
+
 void frmVantro::buildControls() {
     auto* central = named(new QWidget(this), QStringLiteral("centralWidget"));
     setCentralWidget(central);
@@ -82,8 +71,6 @@ void frmVantro::buildControls() {
     imgSnapshot = named(new PictureView(central), QStringLiteral("imgSnapshot"));
     imgSnapshot->setGeometry(PixelRect(2640, 120, 3900, 3420));
     imgSnapshot->setAccessibleName(QStringLiteral("Snapshot"));
-    imgSnapshot->setToolTip(
-        QStringLiteral("Left click: next snapshot. Right click: previous snapshot."));
 
     cmdLaunch =
         named(new QPushButton(QStringLiteral("&Launch"), central), QStringLiteral("cmdLaunch"));
@@ -151,16 +138,10 @@ void frmVantro::connectEvents() {
     connect(cmdLaunch, &QPushButton::clicked, this, &frmVantro::LaunchCommand);
     connect(romList, &RomListPane::launchRequested, this, &frmVantro::LaunchCommand);
     connect(romList, &RomListPane::listingShown, this, &frmVantro::keepCountPanelWidth);
-    connect(romList, &RomListPane::chosenChanged, this, [this] {
-        // The picture shows the chosen ROM's snapshot only: with none chosen it is empty.
-        const QString chosen = romList->chosenRom().fileName;
-        if (chosen.isEmpty())
-            imgSnapshot->clear();
-        else
-            showSnapshot(chosen, 0);
-    });
-    connect(imgSnapshot, &PictureView::mouseUp, this, &frmVantro::onPictureMouseUp);
-    connect(imgSnapshot, &PictureView::stepKey, this, &frmVantro::onPictureMouseUp);
+    m_pictures = new PicturePane(*imgSnapshot, m_state, m_host.files, *romList, SnapshotNumber);
+    connect(romList, &RomListPane::chosenChanged, m_pictures, &PicturePane::showChosen);
+    connect(imgSnapshot, &PictureView::mouseUp, m_pictures, &PicturePane::step);
+    connect(imgSnapshot, &PictureView::stepKey, m_pictures, &PicturePane::step);
     connect(mnuOptionsVantroSettings, &QAction::triggered, this, &frmVantro::openSettings);
     connect(mnuHelpAbout, &QAction::triggered, this, &frmVantro::openAbout);
     connect(mnuOptions, &QMenu::aboutToShow, this,
@@ -315,17 +296,6 @@ void frmVantro::LaunchCommand() {
     if (nothingToLaunch)
         m_host.dialogs.messageBox(QStringLiteral("Please select a file before launching!"),
                                   host::BoxStyle::Ok, AppTitle);
-}
-
-// ---- Snapshots ------------------------------------------------------------------------------
-
-void frmVantro::showSnapshot(const QString& name, std::int16_t number) {
-    ShowSnapshot(name, number, m_state.settings.SnapshotFolder, m_snapshots->index, *m_snapshots);
-}
-
-void frmVantro::onPictureMouseUp(int button) {
-    SnapshotNumber = NextSnapshotNumber(SnapshotNumber, button);
-    showSnapshot(romList->chosenRom().fileName, static_cast<std::int16_t>(SnapshotNumber + 1));
 }
 
 // ---- Dialogs and shutdown -------------------------------------------------------------------

@@ -22,6 +22,7 @@ namespace vantro {
 class FolderFollow;
 class ListContextMenu;
 class ListFilter;
+class PicturePane;
 
 /// The main window: the ROM lists (RomListPane), the chosen ROM's snapshot, the Launch button,
 /// the menus and the status bar, wired together. Closing it runs the shutdown.
@@ -64,8 +65,13 @@ public:
     /// The status bar panel with `key` (pRomCount, pEmuExe, pEmuParams).
     QLabel* panel(const QString& key) const;
 
-    /// The snapshot counter that clicks on the picture step.
+    /// The snapshot counter that clicks on the picture step: its place in the chosen ROM's
+    /// series of pictures (0 to 99 its own snapshots, then its pack pictures; see
+    /// picture_series.h).
     std::int16_t SnapshotNumber = 0;
+    /// Shows a snapshot of the chosen ROM that appears in the snapshot folder, as `watch`
+    /// tells of changes there.
+    void watchSnapshots(std::unique_ptr<host::FolderWatch> watch);
 
     /// The ROM lists; the members below name its lists, filters and menus.
     RomListPane* romList = nullptr;
@@ -99,16 +105,13 @@ private:
     void connectEvents();
     void openSettings();
     void openAbout();
-    void onPictureMouseUp(int button);
-    void showSnapshot(const QString& name, std::int16_t number);
     int statusBarHeightTwips() const;
 
     WindowPlacement* m_placement = nullptr;
     bool m_shutDown = false; ///< the shutdown has run: it runs once
     ProgramState& m_state;
     host::Host& m_host;
-    struct SnapshotSupport;
-    std::unique_ptr<SnapshotSupport> m_snapshots;
+    PicturePane* m_pictures = nullptr;
 };
 
 } // namespace vantro

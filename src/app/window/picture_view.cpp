@@ -2,6 +2,7 @@
 
 #include "app/window/focus_frame.h"
 #include "common/runtime_error.h"
+#include "snapshots/thumbnail_pack.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -28,6 +29,35 @@ QImage DecodePicture(const QByteArray& content, const QString& path, QSize fitIn
     return image;
 }
 
+QImage DecodePackPicture(host::FileSystem& files, const QString& path) {
+    const auto refuse = [&](const QString& why) {
+        return RuntimeError::withNumber(ErrorNumber::InvalidPicture,
+                                        path + QStringLiteral(": ") + why);
+    };
+    const host::FileHead head = files.readFileHead(path, PngHeadSize);
+    if (!head.facts.regular || head.facts.size > MaxPackPictureBytes)
+        throw refuse(QStringLiteral("not a pack picture file"));
+    const std::optional<QSize> size = PngSize(head.bytes);
+    if (!size)
+        throw refuse(QStringLiteral("not a PNG picture"));
+    if (qint64(size->width()) * size->height() > MaxPackPicturePixels)
+        throw refuse(QStringLiteral("too large a picture"));
+    const QByteArray content = files.readFile(path);
+    // The file may have changed between the two reads: the size checked must be that of the
+    // bytes decoded.
+    if (PngSize(content.first(std::min(content.size(), PngHeadSize))) != size)
+        throw refuse(QStringLiteral("changed while it was read"));
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != *size)
+        throw refuse(reader.errorString());
+    return image;
+}
+
 PictureView::PictureView(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -39,18 +69,29 @@ QString PictureView::NoPictureText() {
     return QStringLiteral("No snapshot");
 }
 
-void PictureView::setPicture(const QImage& image, const QString& fileName) {
-    setAccessibleDescription(fileName);
+void PictureView::setPicture(const QImage& image, const QString& description,
+                             bool keepProportions) {
+    setAccessibleDescription(description);
+    setToolTip(m_hint.isEmpty() ? description : description + u'\n' + m_hint);
     m_image = image;
+    m_keepProportions = keepProportions;
     m_scaled = QPixmap();
     update();
 }
 
 void PictureView::clear() {
     setAccessibleDescription(NoPictureText());
+    setToolTip(m_hint);
     m_image = QImage();
+    m_keepProportions = false;
     m_scaled = QPixmap();
     update();
+}
+
+void PictureView::setHint(const QString& hint) {
+    m_hint = hint;
+    if (m_image.isNull())
+        setToolTip(hint);
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
@@ -58,10 +99,14 @@ void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!m_image.isNull()) {
         const QRect area = contentsRect();
-        if (m_scaled.size() != area.size())
+        const QSize size = m_keepProportions
+                               ? m_image.size().scaled(area.size(), Qt::KeepAspectRatio)
+                               : area.size();
+        if (m_scaled.size() != size)
             m_scaled = QPixmap::fromImage(
-                m_image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        painter.drawPixmap(area.topLeft(), m_scaled);
+                m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QSize margin = (area.size() - size) / 2;
+        painter.drawPixmap(area.topLeft() + QPoint(margin.width(), margin.height()), m_scaled);
     }
     if (hasFocus())
         DrawFocusFrame(painter, *this, rect());

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "host/file_system.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
 
 namespace vantro {
 
-/// A picture stretched to the box's size, with a single border. Reports mouse button releases,
+/// A picture stretched to the box's size (or fitted into it, keeping its proportions), with a
+/// single border. Reports mouse button releases,
 /// and Page Down and Page Up when it has the focus, which it takes from Tab only (a click leaves
 /// the focus where it is); the border is drawn in the highlight colour meanwhile.
 class PictureView : public QFrame {
@@ -14,10 +17,15 @@ class PictureView : public QFrame {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    /// Shows `image`, stretched to the box. Screen readers describe the box by `fileName`.
-    void setPicture(const QImage& image, const QString& fileName);
+    /// Shows `image`, stretched to the box, or with `keepProportions` as large as the box holds
+    /// it without changing its shape, centred. `description` says what it is: screen readers
+    /// describe the box by it, and the tooltip's first line is it.
+    void setPicture(const QImage& image, const QString& description, bool keepProportions = false);
     /// Shows no picture, and says so to screen readers.
     void clear();
+    /// What the tooltip says beneath the picture's description (how to step the series).
+    void setHint(const QString& hint);
+    bool keepsProportions() const { return m_keepProportions; }
     /// What screen readers hear of a box that shows no picture.
     static QString NoPictureText();
     bool hasPicture() const { return !m_image.isNull(); }
@@ -41,11 +49,19 @@ protected:
 private:
     QImage m_image;
     QPixmap m_scaled; // the picture at the box's current size
+    bool m_keepProportions = false;
+    QString m_hint;
 };
 
 /// Decodes the content of the picture file at `path` (BMP, GIF, JPEG or PNG, found by content).
 /// Throws error 481 when it is not a readable picture. Pictures far larger than `fitInto` are
 /// decoded at a reduced size so that a huge picture cannot exhaust memory.
 QImage DecodePicture(const QByteArray& content, const QString& path, QSize fitInto);
+
+/// Decodes the pack picture at `path` through `files`: a PNG only (by content), whole, of at
+/// most MaxPackPicturePixels and MaxPackPictureBytes, its size read from its first bytes before
+/// the rest is read. Throws error 481 for anything else (a picture cut short, another format, a
+/// larger picture) and the file system's errors for a file it cannot read.
+QImage DecodePackPicture(host::FileSystem& files, const QString& path);
 
 } // namespace vantro
