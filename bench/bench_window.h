@@ -5,11 +5,13 @@
 #include "bench/bench_support.h"
 #include "host/native_file_system.h"
 #include "host/native_settings_store.h"
+#include "identify/rom_identities.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace vantro::bench {
@@ -23,6 +25,13 @@ struct WindowRig {
         state.startFolder = StartFolderFrom(files.currentFolder());
         window = std::make_unique<frmVantro>(state, host);
     }
+    /// The checks the window stopped read through `files`: they end before it does.
+    ~WindowRig() {
+        window.reset();
+        RomIdentities::WaitForStoppedChecks(std::chrono::seconds(30));
+    }
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
 
     host::NativeSettingsStore store;
     host::NativeFileSystem files;

@@ -86,7 +86,8 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
     };
     for (const auto& rom : expected) {
         SCOPED_TRACE(QString::fromUtf16(rom.name).toStdString());
-        const std::optional<RomIdentity> identity = first->find(QString::fromUtf16(rom.name));
+        const std::optional<RomIdentity> identity =
+            first->find(u"/roms"_s, QString::fromUtf16(rom.name));
         ASSERT_TRUE(identity);
         ASSERT_TRUE(identity->identification);
         EXPECT_EQ(identity->identification->verdict, rom.verdict);
@@ -101,15 +102,16 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
     const auto second = checked();
     EXPECT_EQ(romReads(before), QStringList());
     for (const auto& rom : expected)
-        EXPECT_EQ(second->find(QString::fromUtf16(rom.name))->identification,
-                  first->find(QString::fromUtf16(rom.name))->identification);
+        EXPECT_EQ(second->find(u"/roms"_s, QString::fromUtf16(rom.name))->identification,
+                  first->find(u"/roms"_s, QString::fromUtf16(rom.name))->identification);
 
     // A ROM that changed (here its size) is read again, and only that one.
     files.addFile(u"/roms/c.nes"_s, InesRom('a'));
     const qsizetype beforeChange = files.readPaths().size();
     const auto third = checked();
     EXPECT_EQ(romReads(beforeChange), QStringList({u"/roms/c.nes"_s}));
-    EXPECT_EQ(third->find(u"c.nes"_s)->identification->verdict, Identification::Verdict::Verified);
+    EXPECT_EQ(third->find(u"/roms"_s, u"c.nes"_s)->identification->verdict,
+              Identification::Verdict::Verified);
 }
 
 TEST_F(RomIdentitiesTest, ACacheThatCannotBeTrustedIsReadAgainAndRewritten) {
@@ -119,7 +121,7 @@ TEST_F(RomIdentitiesTest, ACacheThatCannotBeTrustedIsReadAgainAndRewritten) {
         const qsizetype before = files.readPaths().size();
         const auto identities = checked();
         EXPECT_EQ(romReads(before).size(), 3);
-        EXPECT_EQ(identities->find(u"a.nes"_s)->identification->verdict,
+        EXPECT_EQ(identities->find(u"/roms"_s, u"a.nes"_s)->identification->verdict,
                   Identification::Verdict::Verified);
         EXPECT_EQ(HashCache::Deserialize(*files.content(places.cacheFile)).size(), 3);
     }
@@ -133,11 +135,11 @@ TEST_F(RomIdentitiesTest, WithoutDatsOnlyArchivesAreRead) {
     const auto identities = checked(u"*.nes;*.zip"_s);
     EXPECT_FALSE(identities->hasDats());
     EXPECT_EQ(romReads(0), QStringList({u"/roms/z.zip"_s}));
-    const std::optional<RomIdentity> archive = identities->find(u"z.zip"_s);
+    const std::optional<RomIdentity> archive = identities->find(u"/roms"_s, u"z.zip"_s);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->scan.innerName, u"inside/z.nes"_s);
     EXPECT_FALSE(archive->identification);
-    EXPECT_FALSE(identities->find(u"a.nes"_s));
+    EXPECT_FALSE(identities->find(u"/roms"_s, u"a.nes"_s));
 }
 
 TEST_F(RomIdentitiesTest, ADatThatDoesNotParseIsSkippedWithAWarning) {

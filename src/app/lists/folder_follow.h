@@ -3,7 +3,6 @@
 #include "host/file_system.h"
 #include "host/folder_watch.h"
 #include "roms/file_pattern.h"
-#include "titles/custom_captions.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -11,12 +10,7 @@
 
 #include <memory>
 
-class QLabel;
-
 namespace vantro {
-
-class FileListBox;
-class SortedListBox;
 
 /// Lists a folder again whenever its watch tells of a change, so that a window can follow it.
 /// Changes close together are taken as one: the first starts a short wait, and the folder is
@@ -67,27 +61,5 @@ private:
     QTimer m_gather;
     QThreadPool m_worker;
 };
-
-/// The count panel's text for `fileCount` listed files: "File Count: <n>", and in the title view,
-/// which holds CaptionTableSize titles at most, "File Count: <titles> of <files>" when the folder
-/// holds more files than that, so that the panel agrees with the list and its filter.
-QString FileCountText(qsizetype fileCount, bool titleView);
-
-/// What became of the titles when a listing was shown.
-enum class TitlesFollowed {
-    Yes,   ///< the titles follow the listing (or there are none to follow)
-    Behind ///< the store could not be read: the titles stay as they were, behind the listing
-};
-
-/// Shows a new listing of the ROM folder in the window: the count panel reads "File Count: <n>",
-/// the file list takes the listing row by row, and when `titles` is given (the title view is in
-/// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
-/// titles that left and came. The chosen entry of each list stays chosen while its ROM is
-/// listed. A listing equal to what the file list shows changes nothing, unless `titlesBehind`
-/// says that the titles did not follow the file list last time: they follow it now.
-TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
-                                   SortedListBox* titles, CustomCaptions& captions,
-                                   host::SettingsStore& store, QLabel& countPanel,
-                                   bool titlesBehind = false);
 
 } // namespace vantro

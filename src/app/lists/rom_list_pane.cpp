@@ -2,6 +2,7 @@
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/folder_follow.h"
+#include "app/lists/followed_listing.h"
 #include "app/lists/list_filter.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
@@ -41,6 +42,13 @@ RomListPane::RomListPane(ProgramState& state, host::Host& host, QWidget& parent,
     connect(&m_boxClosedPoll, &QTimer::timeout, this, &RomListPane::showWaitingListing);
     m_titleRetry.setInterval(TitleRetryMs);
     connect(&m_titleRetry, &QTimer::timeout, this, &RomListPane::retryTitles);
+    m_checkAgain.setSingleShot(true);
+    m_checkAgain.setInterval(CheckAgainAfterMs);
+    connect(&m_checkAgain, &QTimer::timeout, this, [this] {
+        m_identities->datsMayHaveChanged();
+        if (m_identifying)
+            identifyListed();
+    });
 }
 
 RomListPane::~RomListPane() = default;
@@ -190,6 +198,10 @@ void RomListPane::setFolder(const QString& folder) {
         m_folderFollow->follow(folder, flbRomFiles->pattern());
     flbRomFiles->setFolder(folder);
     updateEmptyHint();
+    // A new folder or pattern from the set-up: its ROMs are checked, and no result of the folder
+    // checked before answers for them.
+    if (m_identifying)
+        identifyListed();
 }
 
 int RomListPane::fileCount() {
@@ -282,6 +294,20 @@ void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
     delete m_folderFollow;
     m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
     connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
+    connect(&m_folderFollow->watch(), &host::FolderWatch::filesWritten, this,
+            &RomListPane::checkAgainSoon);
+}
+
+void RomListPane::watchDatFolder(std::unique_ptr<host::FolderWatch> watch) {
+    m_datWatch = std::move(watch);
+    connect(m_datWatch.get(), &host::FolderWatch::changed, this, &RomListPane::checkAgainSoon);
+    connect(m_datWatch.get(), &host::FolderWatch::filesWritten, this, &RomListPane::checkAgainSoon);
+    m_datWatch->watch(m_state.identityPlaces.datFolder);
+}
+
+void RomListPane::checkAgainSoon() {
+    if (!m_checkAgain.isActive())
+        m_checkAgain.start(); // not restarted: a steady stream of writes is still followed
 }
 
 void RomListPane::followFolder(std::unique_ptr<host::FolderWatch> watch) {
@@ -295,6 +321,8 @@ bool RomListPane::boxIsOpen() const {
 }
 
 void RomListPane::onListed(const host::NameList& names) {
+    // The ROM folder changed: a DAT may have come into it or gone.
+    m_identities->datsMayHaveChanged();
     m_waitingListing = names; // a newer listing replaces one still waiting
     showWaitingListing();
 }

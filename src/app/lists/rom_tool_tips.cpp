@@ -33,7 +33,8 @@ QString checkingText() {
 /// it says about itself. An archive is described by what is inside it, once that has been read.
 QString DescribeRom(const QString& name, RomFacts& facts, const FileListBox& fileList,
                     const RomIdentities& identities, const QString& filePattern) {
-    const std::optional<RomIdentity> identity = identities.find(name);
+    // Only results of the folder shown answer: a ROM of the same name elsewhere is another ROM.
+    const std::optional<RomIdentity> identity = identities.find(fileList.folder(), name);
     if (ScanRules(filePattern).isArchive(name)) {
         if (!identity)
             return checkingText();

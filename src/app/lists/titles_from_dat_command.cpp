@@ -1,5 +1,6 @@
 #include "app/lists/titles_from_dat_command.h"
 
+#include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/run/program_state.h"
 #include "common/app_identity.h"
@@ -41,6 +42,10 @@ bool WaitForTheCheck(RomIdentities& identities, QWidget& parent) {
 void NameTitlesFromDatCommand(RomListPane& pane, ProgramState& state, host::Host& host,
                               QWidget& parent) {
     RomIdentities& identities = pane.identities();
+    // The names come from the check of the folder shown, started now if none was.
+    const QString folder = pane.flbRomFiles->folder();
+    if (!identities.isChecking() && identities.folder() != folder)
+        pane.startIdentifying();
     if (identities.isChecking() && !WaitForTheCheck(identities, parent))
         return;
     if (!identities.hasDats()) {
@@ -53,7 +58,7 @@ void NameTitlesFromDatCommand(RomListPane& pane, ProgramState& state, host::Host
     const int named = NameTitlesFromDat(
         state.captions,
         [&](const QString& fileName) -> std::optional<QString> {
-            const std::optional<RomIdentity> identity = identities.find(fileName);
+            const std::optional<RomIdentity> identity = identities.find(folder, fileName);
             if (!identity || !identity->identification ||
                 identity->identification->verdict != Identification::Verdict::Verified)
                 return std::nullopt;
