@@ -330,6 +330,9 @@ TEST_F(RomToolTips, ARomRewrittenAndADatDroppedInAreCheckedAgain) {
 
     // alpha.nes written again with another ROM (another size): the write is told of.
     WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), other);
+    // Its old result no longer answers for it, even before the write is told of.
+    EXPECT_TRUE(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+                    .startsWith(QStringLiteral("Checking\u2026\n")));
     roms.fireWritten();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
