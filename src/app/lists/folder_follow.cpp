@@ -6,6 +6,51 @@
 
 namespace vantro {
 
+namespace {
+
+/// The file system as ListMatchingFiles sees it, keeping aside the names of its listing that
+/// match `noted`: one read of the folder serves both.
+class NotingFiles final : public host::FileSystem {
+public:
+    NotingFiles(host::FileSystem& files, const host::FilePattern& noted)
+        : m_files(files), m_noted(noted) {}
+    QStringList notedNames;
+
+    host::NameList listFiles(const QString& folder) override {
+        host::NameList names = m_files.listFiles(folder);
+        for (const QStringView name : names)
+            if (m_noted.matches(name))
+                notedNames << name.toString();
+        notedNames.sort();
+        return names;
+    }
+    QString currentFolder() override { return m_files.currentFolder(); }
+    void changeDrive(const QString& path) override { m_files.changeDrive(path); }
+    void changeFolder(const QString& folder) override { m_files.changeFolder(folder); }
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
+        return m_files.listFolders(folder, hiddenToo);
+    }
+    bool exists(const QString& path) override { return m_files.exists(path); }
+    qint64 folderStamp(const QString& folder) override { return m_files.folderStamp(folder); }
+    QByteArray readFile(const QString& path) override { return m_files.readFile(path); }
+    std::optional<host::FileFacts> fileFacts(const QString& path) override {
+        return m_files.fileFacts(path);
+    }
+    host::FileHead readFileHead(const QString& path, qsizetype count) override {
+        return m_files.readFileHead(path, count);
+    }
+    void writeFile(const QString& path, const QByteArray& content) override {
+        m_files.writeFile(path, content);
+    }
+    void makeFolder(const QString& folder) override { m_files.makeFolder(folder); }
+
+private:
+    host::FileSystem& m_files;
+    const host::FilePattern& m_noted;
+};
+
+} // namespace
+
 FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
                            QObject* parent)
     : QObject(parent), m_watch(std::move(watch)), m_files(files) {
@@ -27,6 +72,7 @@ void FolderFollow::follow(const QString& folder, const host::FilePattern& patter
     m_folder = folder;
     m_pattern = pattern;
     m_following = true;
+    m_notedNames.reset();
     m_watch->watch(folder);
 }
 
@@ -53,30 +99,43 @@ void FolderFollow::startListing() {
     m_listing = true;
     m_changedAgain = false;
     const quint64 generation = m_generation;
-    m_worker.start([this, generation, folder = m_folder, pattern = m_pattern] {
+    m_worker.start([this, generation, folder = m_folder, pattern = m_pattern, noted = m_noted] {
         bool ok = true;
         host::NameList names;
+        QStringList notedNames;
         try {
-            names = host::ListMatchingFiles(m_files, folder, pattern);
+            if (noted) {
+                NotingFiles files(m_files, *noted);
+                names = host::ListMatchingFiles(files, folder, pattern);
+                notedNames = std::move(files.notedNames);
+            } else {
+                names = host::ListMatchingFiles(m_files, folder, pattern);
+            }
         } catch (const RuntimeError&) {
             ok = false;
         }
         // The object outlives the worker (its destructor waits), so the call is safe to post.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, ok, names = std::move(names)]() mutable {
-                onListed(generation, ok, std::move(names));
+            [this, generation, ok, names = std::move(names),
+             notedNames = std::move(notedNames)]() mutable {
+                onListed(generation, ok, std::move(names), std::move(notedNames));
             },
             Qt::QueuedConnection);
     });
 }
 
-void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
+void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names, QStringList noted) {
     m_listing = false;
     const bool again = std::exchange(m_changedAgain, false);
     // A listing for a folder or pattern no longer followed is dropped.
-    if (ok && generation == m_generation)
+    if (ok && generation == m_generation) {
+        if (m_noted && m_notedNames != noted) {
+            m_notedNames = std::move(noted);
+            emit notedNamesChanged();
+        }
         emit listed(names);
+    }
     // A large listing takes a while to free: the worker does it, off the window's thread.
     if (!names.isEmpty())
         m_worker.start([doomed = std::move(names)] {});

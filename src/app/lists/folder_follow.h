@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace vantro {
 
@@ -38,17 +39,23 @@ public:
     void follow(const QString& folder, const host::FilePattern& pattern);
     /// Follows nothing until the next follow(); a listing under way is dropped.
     void stop();
+    /// Each listing also notes the names of the folder that match `pattern` (whatever the
+    /// followed pattern), from the same read of the folder: notedNamesChanged() tells when they
+    /// differ from those of the last listing of the folder (or at its first listing).
+    void noteNamesMatching(const host::FilePattern& pattern) { m_noted = pattern; }
 
     host::FolderWatch& watch() const { return *m_watch; }
 
 signals:
     /// A new listing of the followed folder, in the order of ListMatchingFiles.
     void listed(const host::NameList& names);
+    /// The names noted (see noteNamesMatching) changed; told before the listing that shows it.
+    void notedNamesChanged();
 
 private:
     void onChanged();
     void startListing();
-    void onListed(quint64 generation, bool ok, host::NameList names);
+    void onListed(quint64 generation, bool ok, host::NameList names, QStringList noted);
 
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
@@ -58,6 +65,8 @@ private:
     quint64 m_generation = 0;    ///< grows with every follow() and stop()
     bool m_listing = false;      ///< a listing is under way
     bool m_changedAgain = false; ///< a change came while it was
+    std::optional<host::FilePattern> m_noted;
+    std::optional<QStringList> m_notedNames; ///< in name order; nothing before the first listing
     QTimer m_gather;
     QThreadPool m_worker;
 };

@@ -9,6 +9,7 @@
 #include "app/run/program_state.h"
 #include "app/window/twips.h"
 #include "host/file_names.h"
+#include "identify/dat_files.h"
 #include "identify/rom_identities.h"
 #include "titles/edit_title.h"
 
@@ -294,6 +295,10 @@ void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
     delete m_folderFollow;
     m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
     connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
+    // The DATs in the ROM folder count too: the follow notes their names from its listing.
+    m_folderFollow->noteNamesMatching(host::FilePattern(DatFilePattern));
+    connect(m_folderFollow, &FolderFollow::notedNamesChanged, m_identities,
+            &RomIdentities::datsMayHaveChanged);
     connect(&m_folderFollow->watch(), &host::FolderWatch::filesWritten, this,
             &RomListPane::checkAgainSoon);
 }
@@ -321,8 +326,6 @@ bool RomListPane::boxIsOpen() const {
 }
 
 void RomListPane::onListed(const host::NameList& names) {
-    // The ROM folder changed: a DAT may have come into it or gone.
-    m_identities->datsMayHaveChanged();
     m_waitingListing = names; // a newer listing replaces one still waiting
     showWaitingListing();
 }
