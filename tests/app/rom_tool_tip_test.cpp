@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
 
@@ -338,6 +339,44 @@ TEST_F(RomToolTips, ARomRewrittenAndADatDroppedInAreCheckedAgain) {
         return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
             .startsWith(QStringLiteral("Verified: Other Game (USA)\n"));
     })) << toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")).toStdString();
+}
+
+// Without a DAT and with a pattern that names no archive, a new listing of the ROM folder starts
+// no check; a DAT that comes into the ROM folder is noted by the listing and used.
+TEST_F(RomToolTips, AListingStartsNoCheckUntilADatComesIntoTheRomFolder) {
+    openShown();
+    auto ownWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& watch = *ownWatch;
+    window->followFolder(std::move(ownWatch));
+    window->romList->startIdentifying();
+    RomIdentities& identities = window->romList->identities();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }));
+    EXPECT_FALSE(identities.hasDats());
+    const auto listed = [&] {
+        QSignalSpy shown(window->romList, &RomListPane::listingShown);
+        watch.fire();
+        return shown.wait(5000);
+    };
+    // A first listing of the followed folder notes its DATs (none): it looks once.
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }));
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("gamma.nes"), "x");
+    ASSERT_TRUE(listed());
+    EXPECT_FALSE(identities.isChecking()) << "a check started with nothing to find";
+
+    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
+              QStringLiteral("game ( name \"Alpha Game (USA)\" rom ( name a.nes size %1 crc %2 "
+                             "sha1 %3 ) )\n")
+                  .arg(alpha.size)
+                  .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
+                  .arg(QString::fromLatin1(alpha.sha1.toHex()))
+                  .toUtf8());
+    ASSERT_TRUE(listed());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+            .startsWith(QStringLiteral("Verified: Alpha Game (USA)\n"));
+    }));
 }
 
 TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {
