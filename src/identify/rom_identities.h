@@ -52,10 +52,12 @@ public:
     /// What a check sends to the window's thread at a time.
     struct Batch;
 
-    /// Reads through `files`, whose readFileHead, fileFacts, listFiles and readFile must be safe
-    /// from other threads. `files` must outlive every check, also those still ending after this
-    /// object is gone: see WaitForStoppedChecks. Problems with DATs go to `warn`, on a worker
-    /// thread, each once while the DAT stays as it is.
+    /// Reads through `files`, on the checks' threads only and alongside the window's own calls:
+    /// listFiles, fileFacts, readFile and readFileHead for the DATs and the ROMs, makeFolder and
+    /// writeFile for the cache; each must be safe from any thread. `files` must outlive every
+    /// check, also those still ending after this object is gone: see WaitForStoppedChecks.
+    /// Problems with DATs go to `warn`, on a check's thread, each once while the DAT stays as it
+    /// is.
     RomIdentities(host::FileSystem& files, IdentityPlaces places,
                   std::function<void(const QString&)> warn, QObject* parent = nullptr);
     /// Stops the check under way without waiting for it.
