@@ -27,13 +27,16 @@ bool WaitForTheCheck(RomIdentities& identities, QWidget& parent) {
         progress.setMaximum(identities.toKnowCount());
         progress.setValue(std::min(identities.knownCount(), identities.toKnowCount()));
     };
-    show();
     QObject::connect(&identities, &RomIdentities::progressed, &progress, show);
     // A new listing restarts the check: the dialog waits for the check of the list shown.
     QObject::connect(&identities, &RomIdentities::finished, &progress, [&] {
         if (!identities.isChecking())
             progress.accept();
     });
+    // The dialog's first value takes the events waiting: the check may end there.
+    show();
+    if (!identities.isChecking())
+        return true;
     return progress.exec() == QDialog::Accepted && !progress.wasCanceled();
 }
 
