@@ -78,27 +78,37 @@ struct RomIdentities::Job {
     std::atomic<bool> stop{false};
 };
 
-/// The way from the checks' threads to the object: closed when the object goes, so that a check
-/// that ends later posts nothing.
-struct RomIdentities::Mailbox {
-    std::mutex mutex; ///< held only to post, never while a file is read
-    RomIdentities* target = nullptr;
-
-    template <typename Call> void post(Call call) {
-        const std::lock_guard lock(mutex);
-        if (target != nullptr)
-            QMetaObject::invokeMethod(
-                target, [self = target, call = std::move(call)] { call(self); },
-                Qt::QueuedConnection);
-    }
-};
-
 struct RomIdentities::Batch {
     bool hasDats = false;
     int toRead = -1;          ///< how many ROMs the check reads; given with its first batch
     bool over = false;        ///< the last batch: the check has ended
     bool foundNoDats = false; ///< with `over`: the check looked at the DATs and found none
     QList<std::pair<QString, RomIdentity>> identities;
+};
+
+/// The way from the checks' threads to the object: the batches wait here, and the object is
+/// woken to take them. Closed when the object goes, so that a check that ends later sends
+/// nothing. The batches pass under this mutex, not inside the toolkit's event, so that their
+/// hand-over is one a race detector sees.
+struct RomIdentities::Mailbox {
+    std::mutex mutex; ///< held only to put in or take out, never while a file is read
+    RomIdentities* target = nullptr;
+    std::vector<std::pair<int, Batch>> waiting; ///< by job number, in the order sent
+    bool woken = false;                         ///< a wake-up is on its way to the object
+
+    void post(int jobNumber, Batch&& batch) {
+        const std::lock_guard lock(mutex);
+        if (target == nullptr)
+            return;
+        waiting.emplace_back(jobNumber, std::move(batch));
+        if (!std::exchange(woken, true))
+            QMetaObject::invokeMethod(target, &RomIdentities::takeMail, Qt::QueuedConnection);
+    }
+    std::vector<std::pair<int, Batch>> take() {
+        const std::lock_guard lock(mutex);
+        woken = false;
+        return std::exchange(waiting, {});
+    }
 };
 
 namespace {
@@ -320,9 +330,7 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
     const int number = ++m_jobNumber;
     m_job = std::make_shared<Job>();
     auto post = [mailbox = m_mailbox, number](Batch&& batch) {
-        mailbox->post([number, batch = std::move(batch)](RomIdentities* self) {
-            self->receive(number, batch);
-        });
+        mailbox->post(number, std::move(batch));
     };
     {
         const std::lock_guard lock(Running().mutex);
@@ -362,6 +370,11 @@ std::optional<RomIdentity> RomIdentities::find(const QString& folder,
     if (identity == m_identities.cend())
         return std::nullopt;
     return *identity;
+}
+
+void RomIdentities::takeMail() {
+    for (const auto& [jobNumber, batch] : m_mailbox->take())
+        receive(jobNumber, batch);
 }
 
 void RomIdentities::receive(int jobNumber, const Batch& batch) {

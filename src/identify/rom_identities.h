@@ -105,6 +105,8 @@ signals:
 private:
     struct Job;
     struct Mailbox;
+    /// Takes the batches the checks sent, on the window's thread.
+    void takeMail();
     void receive(int jobNumber, const Batch& batch);
     bool stop();
 

@@ -58,11 +58,11 @@ FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileS
     m_gather.setInterval(GatherMs);
     connect(&m_gather, &QTimer::timeout, this, &FolderFollow::startListing);
     connect(m_watch.get(), &host::FolderWatch::changed, this, &FolderFollow::onChanged);
-    m_worker.setMaxThreadCount(1);
 }
 
 FolderFollow::~FolderFollow() {
-    m_worker.waitForDone();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void FolderFollow::follow(const QString& folder, const host::FilePattern& pattern) {
@@ -99,30 +99,39 @@ void FolderFollow::startListing() {
     m_listing = true;
     m_changedAgain = false;
     const quint64 generation = m_generation;
-    m_worker.start([this, generation, folder = m_folder, pattern = m_pattern, noted = m_noted] {
-        bool ok = true;
-        host::NameList names;
-        QStringList notedNames;
-        try {
-            if (noted) {
-                NotingFiles files(m_files, *noted);
-                names = host::ListMatchingFiles(files, folder, pattern);
-                notedNames = std::move(files.notedNames);
-            } else {
-                names = host::ListMatchingFiles(m_files, folder, pattern);
+    if (m_worker.joinable())
+        m_worker.join(); // it handed over its listing, its last step: it has ended or is ending
+    m_worker =
+        std::thread([this, generation, folder = m_folder, pattern = m_pattern, noted = m_noted] {
+            Listing listing{generation, true, {}, {}};
+            try {
+                if (noted) {
+                    NotingFiles files(m_files, *noted);
+                    listing.names = host::ListMatchingFiles(files, folder, pattern);
+                    listing.noted = std::move(files.notedNames);
+                } else {
+                    listing.names = host::ListMatchingFiles(m_files, folder, pattern);
+                }
+            } catch (const RuntimeError&) {
+                listing.ok = false;
             }
-        } catch (const RuntimeError&) {
-            ok = false;
-        }
-        // The object outlives the worker (its destructor waits), so the call is safe to post.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, ok, names = std::move(names),
-             notedNames = std::move(notedNames)]() mutable {
-                onListed(generation, ok, std::move(names), std::move(notedNames));
-            },
-            Qt::QueuedConnection);
-    });
+            // The object outlives the worker (its destructor joins it), so the call is safe to
+            // post.
+            const std::lock_guard lock(m_listedMutex);
+            m_listed = std::move(listing);
+            QMetaObject::invokeMethod(this, &FolderFollow::takeListing, Qt::QueuedConnection);
+        });
+}
+
+void FolderFollow::takeListing() {
+    std::optional<Listing> listing;
+    {
+        const std::lock_guard lock(m_listedMutex);
+        listing = std::exchange(m_listed, std::nullopt);
+    }
+    if (listing)
+        onListed(listing->generation, listing->ok, std::move(listing->names),
+                 std::move(listing->noted));
 }
 
 void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names, QStringList noted) {
@@ -136,9 +145,9 @@ void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names, Q
         }
         emit listed(names);
     }
-    // A large listing takes a while to free: the worker does it, off the window's thread.
+    // A large listing takes a while to free: a thread of its own does it, off the window's thread.
     if (!names.isEmpty())
-        m_worker.start([doomed = std::move(names)] {});
+        std::thread([doomed = std::move(names)] {}).detach();
     if (again && m_following)
         m_gather.start();
 }

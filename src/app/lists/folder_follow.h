@@ -5,11 +5,12 @@
 #include "roms/file_pattern.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace vantro {
 
@@ -28,7 +29,7 @@ public:
 
     FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
                  QObject* parent = nullptr);
-    /// Waits for a listing still running.
+    /// Waits for a listing still running (at the program's end, or when the watch is replaced).
     ~FolderFollow() override;
     FolderFollow(const FolderFollow&) = delete;
     FolderFollow& operator=(const FolderFollow&) = delete;
@@ -55,7 +56,17 @@ signals:
 private:
     void onChanged();
     void startListing();
+    /// Takes the listing the worker left, on the window's thread.
+    void takeListing();
     void onListed(quint64 generation, bool ok, host::NameList names, QStringList noted);
+
+    /// A listing as the worker leaves it for the window's thread.
+    struct Listing {
+        quint64 generation = 0;
+        bool ok = false;
+        host::NameList names;
+        QStringList noted;
+    };
 
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
@@ -68,7 +79,11 @@ private:
     std::optional<host::FilePattern> m_noted;
     std::optional<QStringList> m_notedNames; ///< in name order; nothing before the first listing
     QTimer m_gather;
-    QThreadPool m_worker;
+    /// The listing's thread. It hands its listing over under m_listedMutex (a hand-over that a
+    /// race detector sees) and ends: joining it afterwards only reaps it.
+    std::thread m_worker;
+    std::mutex m_listedMutex;
+    std::optional<Listing> m_listed;
 };
 
 } // namespace vantro
