@@ -93,13 +93,15 @@ struct RomIdentities::Batch {
 struct RomIdentities::Mailbox {
     std::mutex mutex; ///< held only to put in or take out, never while a file is read
     RomIdentities* target = nullptr;
+    int current =
+        0; ///< the number of the check whose batches are taken; those of others are dropped
     std::vector<std::pair<int, Batch>> waiting; ///< by job number, in the order sent
     bool woken = false;                         ///< a wake-up is on its way to the object
 
     void post(int jobNumber, Batch&& batch) {
         const std::lock_guard lock(mutex);
-        if (target == nullptr)
-            return;
+        if (target == nullptr || jobNumber != current)
+            return; // a stopped check's late batch: dropped here, not carried to the window
         waiting.emplace_back(jobNumber, std::move(batch));
         if (!std::exchange(woken, true))
             QMetaObject::invokeMethod(target, &RomIdentities::takeMail, Qt::QueuedConnection);
@@ -108,6 +110,12 @@ struct RomIdentities::Mailbox {
         const std::lock_guard lock(mutex);
         woken = false;
         return std::exchange(waiting, {});
+    }
+    /// From now on only the batches of check `jobNumber` are taken.
+    void expect(int jobNumber) {
+        const std::lock_guard lock(mutex);
+        current = jobNumber;
+        std::erase_if(waiting, [&](const auto& mail) { return mail.first != jobNumber; });
     }
 };
 
@@ -328,6 +336,7 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
     m_noDatsIn.clear();
 
     const int number = ++m_jobNumber;
+    m_mailbox->expect(number);
     m_job = std::make_shared<Job>();
     auto post = [mailbox = m_mailbox, number](Batch&& batch) {
         mailbox->post(number, std::move(batch));
@@ -357,8 +366,8 @@ bool RomIdentities::stop() {
         return false;
     m_job->stop = true; // the check ends on its own; it is not waited for
     m_job.reset();
-    ++m_jobNumber;               // what the stopped check still posts is not taken
-    m_datsMayHaveChanged = true; // it may have stopped before it looked
+    m_mailbox->expect(++m_jobNumber); // what the stopped check still posts is dropped
+    m_datsMayHaveChanged = true;      // it may have stopped before it looked
     return true;
 }
 
