@@ -5,24 +5,36 @@
 #include "bench/bench_support.h"
 #include "host/native_file_system.h"
 #include "host/native_settings_store.h"
+#include "identify/rom_identities.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace vantro::bench {
 
 /// The main window on the real store (a file), the real file system and boxes that answer OK,
 /// built with `settings` as the program builds it at start-up: the set-up runs in the
-/// constructor.
+/// constructor. The ROMs are checked against the DATs of `places` once startIdentifying() is
+/// called; with no places, against the ROM folder's DATs only.
 struct WindowRig {
-    WindowRig(const QString& storeFile, const AppSettings& settings) : store(storeFile) {
+    WindowRig(const QString& storeFile, const AppSettings& settings, IdentityPlaces places = {})
+        : store(storeFile) {
         state.settings = settings;
+        state.identityPlaces = std::move(places);
         state.startFolder = StartFolderFrom(files.currentFolder());
         window = std::make_unique<frmVantro>(state, host);
     }
+    /// The checks the window stopped read through `files`: they end before it does.
+    ~WindowRig() {
+        window.reset();
+        RomIdentities::WaitForStoppedChecks(std::chrono::seconds(30));
+    }
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
 
     host::NativeSettingsStore store;
     host::NativeFileSystem files;

@@ -3,6 +3,7 @@
 // longest time between two of its ticks: the longest stall of the window. The benchmark's time
 // is that stall; "latency_ms" is how long after the last ROM came the list showed it.
 #include "app/lists/folder_follow.h"
+#include "app/lists/followed_listing.h"
 #include "bench/bench_window.h"
 #include "host/native_folder_watch.h"
 

@@ -9,6 +9,8 @@
 #   - reading a DAT of 3,000 games in the XML and in the ClrMamePro form, indexing it, and
 #     identifying one ROM against 10 such DATs;
 #   - identifying 3,000 ROMs as the window does, and again with every hash in the cache;
+#   - the window's longest stall while the ROM folder changes every 100 ms during checks over a
+#     DAT pack of 92 files (110,000 entries, 28 MB), against the same window without DATs;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
 #     same files; HashRom alone; the hash cache of 3,000 scans written and read;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
@@ -128,8 +130,8 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
-    vantro_bench_hash vantro_bench_identify vantro_minimal_list vantro_bench_startup_fixture \
-    vantro_startup_probe
+    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_minimal_list \
+    vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -157,6 +159,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark dat
     run_benchmark hash
     run_benchmark identify
+    run_benchmark check_stall
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -303,6 +306,11 @@ table="$work/table.md"
         # The cached check skips with an error, and so gives no time, when it reads a ROM.
         cached=$(median_ms BM_CheckRomFolderCached/real_time)
         echo "| The next start, every hash in the cache: the same check, no ROM read | $cached ms | | | no ROM read | $(verdict "$([ "$cached" != n/a ] && echo 1 || echo 0)") |"
+        # The window's stall while the folder changes during checks, with the pack and without.
+        with_dats=$(median_ms BM_WindowStallWhileTheFolderChangesDuringChecks/with_dats:1/iterations:1/manual_time)
+        no_dats=$(median_ms BM_WindowStallWhileTheFolderChangesDuringChecks/with_dats:0/iterations:1/manual_time)
+        more=$(awk -v a="$with_dats" -v b="$no_dats" 'BEGIN { printf "%.1f", a - b }')
+        echo "| The ROM folder changed every 100 ms for 5 s during checks over a DAT pack (92 files, 110,000 entries, 28 MB): longest stall of the window | $with_dats ms | $no_dats ms (the same window without DATs) | +$more ms | < 16 ms more | $(verdict "$(awk -v m="$more" 'BEGIN { print (m < 16) }')") |"
         echo "| HashRom, one ROM of 128 KiB / 16 MiB | $(median_ms BM_HashRom/131072/real_time) / $(median_ms BM_HashRom/16777216/real_time) ms | | | for reference | |"
         echo "| Hash cache of 3,000 scans: written / read | $(median_ms BM_HashCacheSerialize/real_time) / $(median_ms BM_HashCacheDeserialize/real_time) ms | | | for reference | |"
     fi

@@ -21,6 +21,10 @@ signals:
     /// Names were added to, removed from or renamed in the folder, or the folder went away or
     /// came back. Several changes close together may give one signal or several.
     void changed();
+    /// A file of the folder was written and closed: its content may have changed under the same
+    /// name. Where the system does not tell of it, never sent (a new size or time is then seen
+    /// at the next listing).
+    void filesWritten();
 };
 
 } // namespace vantro::host

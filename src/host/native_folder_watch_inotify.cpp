@@ -20,10 +20,10 @@ namespace vantro::host {
 
 namespace {
 
-// Names coming, going or renamed, and the folder itself going away. IN_ONLYDIR: a path that now
-// names a file is not a folder to watch.
+// Names coming, going or renamed, the folder itself going away, and files written and closed.
+// IN_ONLYDIR: a path that now names a file is not a folder to watch.
 constexpr std::uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_CLOSE_WRITE | IN_ONLYDIR;
 
 // Events that end the watch: the folder was removed, renamed or its file system unmounted.
 constexpr std::uint32_t LostEvents = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
@@ -108,6 +108,7 @@ void NativeFolderWatch::lookAgain() {
 
 void NativeFolderWatch::readEvents() {
     bool seen = false;
+    bool written = false;
     bool lost = false;
     alignas(inotify_event) std::array<char, 8192> buffer{};
     while (true) {
@@ -127,6 +128,10 @@ void NativeFolderWatch::readEvents() {
             }
             if (event.wd != m_system->wd || m_system->wd < 0)
                 continue; // a watch that was ended before
+            if ((event.mask & ~std::uint32_t(IN_CLOSE_WRITE)) == 0) {
+                written = true; // the same names: only a file's content
+                continue;
+            }
             seen = true;
             lost = lost || (event.mask & LostEvents) != 0;
         }
@@ -137,6 +142,8 @@ void NativeFolderWatch::readEvents() {
     }
     if (seen)
         emit changed();
+    if (written)
+        emit filesWritten();
 }
 
 } // namespace vantro::host

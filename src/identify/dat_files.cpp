@@ -30,11 +30,15 @@ host::NameList datFilesIn(host::FileSystem& files, const QString& folder,
 } // namespace
 
 DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
-                  const std::function<void(const QString& warning)>& warn) {
+                  const std::function<void(const QString& warning)>& warn,
+                  const std::atomic<bool>* stop) {
     DatIndex index;
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
     for (const QString& folder : folders) {
         const QString prefix = WithFinalSeparator(folder);
         for (const QStringView name : datFilesIn(files, folder, warn)) {
+            if (stopped())
+                return index;
             const QString path = prefix + name.toString();
             QByteArray bytes;
             try {

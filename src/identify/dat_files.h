@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace vantro {
@@ -17,8 +18,10 @@ inline const QString DatFilePattern = QStringLiteral("*.dat;*.xml");
 /// by folder in the order given and file by file in name order, and indexes their ROMs. A
 /// folder that does not exist is skipped in silence. A folder or file that cannot be read, and
 /// a DAT that cannot be read whole (including a file in neither form), is skipped with one
-/// line to `warn`, e.g. "Skipped the DAT /dats/nes.dat, line 12: <why>".
+/// line to `warn`, e.g. "Skipped the DAT /dats/nes.dat, line 12: <why>". When `stop` is given
+/// and becomes true, no further DAT is read and what was indexed so far is given.
 DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
-                  const std::function<void(const QString& warning)>& warn);
+                  const std::function<void(const QString& warning)>& warn,
+                  const std::atomic<bool>* stop = nullptr);
 
 } // namespace vantro

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,37 +30,59 @@ struct RomIdentity {
     std::optional<Identification> identification;
 };
 
-/// Which game each ROM of the folder is. A check reads the DATs and hashes the ROMs on worker
+/// Which game each ROM of a folder is. A check reads the DATs and hashes the ROMs on worker
 /// threads, never on the window's: a ROM whose name, size and modification time are in the
-/// cache is not read again. Results come back to the window's thread in batches. Without DATs
-/// only archives are read (their tooltip names the ROM inside); plain ROMs are not hashed.
+/// cache is not read again. Results come back to the window's thread in batches and answer only
+/// for the folder and pattern they were checked for. Without DATs only archives are read (their
+/// tooltip names the ROM inside); plain ROMs are not hashed.
+///
+/// The window never waits for a check: a check that is stopped (by a new one, cancel() or the
+/// destructor) is abandoned. It stops at its next DAT or ROM, what it still sends is dropped, and
+/// it writes nothing (the hashes it found stay in memory for the next check). The DAT index is
+/// kept between checks and built again, on the check's thread, only when a DAT file comes, goes
+/// or changes (its path, size or modification time).
 class RomIdentities final : public QObject {
     Q_OBJECT
 public:
-    /// Files read at most in one go: each read holds no more than this in memory per thread.
+    /// The readers a check runs at most, each on a thread of its own reading one file at a time.
     static constexpr int ThreadsAtMost = 4;
     /// Results are sent to the window's thread at least this often while a check runs.
     static constexpr int BatchMs = 40;
-    /// The hashes known, shared by the checks one after the other (one at a time).
-    struct SharedCache;
+    /// What the checks one after the other share: the hashes known and the DAT index kept.
+    struct Shared;
+    /// What a check sends to the window's thread at a time.
+    struct Batch;
 
-    /// Reads through `files`, which must be safe from other threads (host::FileSystem's
-    /// readFileHead, fileFacts, listFiles and readFile) and must outlive this object. Problems
-    /// with DATs go to `warn`, on a worker thread.
+    /// Reads through `files`, on the checks' threads only and alongside the window's own calls:
+    /// listFiles, fileFacts, readFile and readFileHead for the DATs and the ROMs, makeFolder and
+    /// writeFile for the cache; each must be safe from any thread. `files` must outlive every
+    /// check, also those still ending after this object is gone: see WaitForStoppedChecks.
+    /// Problems with DATs go to `warn`, on a check's thread, each once while the DAT stays as it
+    /// is.
     RomIdentities(host::FileSystem& files, IdentityPlaces places,
                   std::function<void(const QString&)> warn, QObject* parent = nullptr);
+    /// Stops the check under way without waiting for it.
     ~RomIdentities() override;
     RomIdentities(const RomIdentities&) = delete;
     RomIdentities& operator=(const RomIdentities&) = delete;
 
-    /// Checks the ROMs `names` of `folder`, listed by `filePattern`. A check under way is
-    /// stopped for this one; what it found stays known.
+    /// Checks the ROMs `names` of `folder`, listed by `filePattern`, in place of a check under
+    /// way (which is stopped). Another folder or pattern forgets the results held. Nothing is
+    /// started (no thread, no read) when there can be nothing to find: the pattern names no
+    /// archive, the last check of this folder found no DAT, and no DAT may have come since (see
+    /// datsMayHaveChanged).
     void check(const QString& folder, const host::NameList& names, const QString& filePattern);
-    /// Stops the check under way, if any: what it found stays known and is cached.
+    /// Stops the check under way, if any, at once; finished() follows at once.
     void cancel();
+    /// A DAT may have come, gone or changed: the next check looks at the DAT files again even
+    /// where the last one found none.
+    void datsMayHaveChanged() { m_datsMayHaveChanged = true; }
 
-    /// What is known of the ROM `fileName` of the folder checked last; nothing while unknown.
-    std::optional<RomIdentity> find(const QString& fileName) const;
+    /// What is known of the ROM `fileName` of `folder`; nothing while unknown, or when the
+    /// results held are another folder's.
+    std::optional<RomIdentity> find(const QString& folder, const QString& fileName) const;
+    /// The folder whose results are held (that of the last check).
+    const QString& folder() const { return m_folder; }
     /// True once the check knows whether there are DATs and there are.
     bool hasDats() const { return m_hasDats; }
     /// The systems (header names) of the DATs the last check read, each once.
@@ -68,6 +91,13 @@ public:
     /// How many ROMs the check under way (or the last one) has read, and how many it reads.
     int knownCount() const { return m_known; }
     int toKnowCount() const { return m_toKnow; }
+    /// How many times the DAT files were read and indexed since this object was made.
+    int datIndexBuilds() const;
+
+    /// Waits at most `limit` for the checks still running in the process (stopped ones
+    /// included) to end; true when none runs. Whoever ends the file system that checks read
+    /// through calls it first: the program at its end, a test before its file system goes.
+    static bool WaitForStoppedChecks(std::chrono::milliseconds limit);
 
 signals:
     /// More ROMs are known.
@@ -77,20 +107,26 @@ signals:
 
 private:
     struct Job;
-    void receive(const QList<std::pair<QString, RomIdentity>>& batch);
+    struct Mailbox;
+    /// Takes the batches the checks sent, on the window's thread.
+    void takeMail();
+    void receive(int jobNumber, const Batch& batch);
     bool stop();
-    void jobOver(int jobNumber);
 
     host::FileSystem& m_files;
     IdentityPlaces m_places;
     std::function<void(const QString&)> m_warn;
-    std::shared_ptr<SharedCache> m_cache;
+    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<Mailbox> m_mailbox; ///< how the checks reach this object while it lives
     std::shared_ptr<Job> m_job;
     int m_jobNumber = 0;
     QString m_folder;
-    QHash<QString, RomIdentity> m_identities; ///< by file name, for m_folder
+    QString m_pattern;
+    QHash<QString, RomIdentity> m_identities; ///< by file name, for m_folder and m_pattern
     bool m_hasDats = false;
     QStringList m_systems;
+    bool m_datsMayHaveChanged = true;
+    QString m_noDatsIn; ///< the folder whose last finished check found no DAT; empty: none
     int m_known = 0;
     int m_toKnow = 0;
 };

@@ -283,3 +283,43 @@ TEST_F(RealFolderFollow, FollowsAFolderWhoseNameIsNotText) {
 }
 
 } // namespace
+
+// The follow notes the names of another pattern (the DATs, for the check of the ROMs) from the
+// same listing, and tells when they changed: at the folder's first listing, then only when one
+// came or went.
+TEST(FolderFollowNotes, NamesOfAnotherPatternAreToldWhenTheyChange) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + u'/';
+    WriteFile(folder + u"a.nes"_s);
+    auto ownWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& watch = *ownWatch;
+    host::NativeFileSystem files;
+    FolderFollow follow(std::move(ownWatch), files);
+    follow.noteNamesMatching(host::FilePattern(u"*.dat"_s));
+    QSignalSpy listed(&follow, &FolderFollow::listed);
+    QSignalSpy noted(&follow, &FolderFollow::notedNamesChanged);
+    follow.follow(folder, host::FilePattern(u"*.nes"_s));
+    const auto listAgain = [&] {
+        const qsizetype before = listed.size();
+        watch.fire();
+        return QTest::qWaitFor([&] { return listed.size() > before; }, FollowWaitMs);
+    };
+    const struct {
+        const char* step;
+        QString added;
+        qsizetype notices; ///< notedNamesChanged so far
+    } steps[] = {
+        {"the first listing", {}, 1},           {"a ROM came", u"b.nes"_s, 1},
+        {"a DAT came", u"set.dat"_s, 2},        {"nothing came", {}, 2},
+        {"another DAT came", u"more.DAT"_s, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (!step.added.isEmpty())
+            WriteFile(folder + step.added);
+        ASSERT_TRUE(listAgain());
+        EXPECT_EQ(noted.size(), step.notices);
+    }
+    EXPECT_EQ(listed.last().at(0).value<host::NameList>().size(), 2); // a.nes, b.nes
+}

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "app/lists/folder_follow.h"
+#include "app/lists/followed_listing.h"
 #include "support/fake_folder_watch.h"
 
 #include <QLabel>

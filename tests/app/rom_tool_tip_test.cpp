@@ -2,10 +2,13 @@
 // the emulator's own snapshots stepped through by clicks on the picture.
 #include "window_fixture.h"
 
+#include "app/dialogs/settings_dialog.h"
 #include "host/file_names.h"
 #include "identify/rom_hashes.h"
 #include "identify/rom_identities.h"
+#include "support/fake_folder_watch.h"
 #include "support/posix_host_only.h"
+#include "support/test_archives.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,8 +17,11 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
 
@@ -216,6 +222,189 @@ TEST_F(RomToolTips, NameTitlesFromDatWaitsForTheCheckBehindAProgressDialog) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
     }
     fake.files.beforeHeadRead = nullptr;
+}
+
+// Options → Vantro Settings with another ROM folder, then another pattern: each is checked, the
+// tooltips say "Checking…" until its results come, and no result of the folder left answers
+// for a ROM of the same name in the new one. Name Titles from DAT waits for the new folder's
+// check and names after its results.
+TEST_F(RomToolTips, ANewFolderOrPatternFromTheSettingsIsCheckedAndOnlyItsResultsAnswer) {
+    for (const char* name : {"dat", "other"})
+        QDir(root.path()).mkdir(QString::fromLatin1(name));
+    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+    WriteFile(folder(QStringLiteral("dat")) + QStringLiteral("set.dat"),
+              QStringLiteral("game (\n name \"Alpha Game (USA)\"\n rom ( name alpha.nes "
+                             "size %1 crc %2 sha1 %3 )\n)\n")
+                  .arg(alpha.size)
+                  .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
+                  .arg(QString::fromLatin1(alpha.sha1.toHex()))
+                  .toUtf8());
+    // The new folder: an alpha.nes that is another file, and the DAT's ROM under a new name.
+    const QString other = folder(QStringLiteral("other"));
+    WriteFile(other + QStringLiteral("alpha.nes"), "not a ROM");
+    WriteFile(other + QStringLiteral("gamma.nes"), InesRom());
+    WriteFile(other + QStringLiteral("delta.zip"),
+              MakeArchive(ArchiveFormat::Zip, {{"delta.nes", InesRom()}}));
+    state.settings.UseCustomListBox = true;
+    state.identityPlaces = {root.filePath(QStringLiteral("dat")),
+                            root.filePath(QStringLiteral("cache/rom-hashes"))};
+    openShown();
+    window->romList->startIdentifying();
+    const auto checked = [&] {
+        return QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); });
+    };
+    ASSERT_TRUE(checked());
+    const QString verified = QStringLiteral("Verified: Alpha Game (USA)\n") + InesRomText;
+    ASSERT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")), verified);
+
+    const auto changeSettings = [&](const QString& romFolder, const QString& pattern) {
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* dialog = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtRomFolder"))->setText(romFolder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtFilePattern"))->setText(pattern);
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        });
+        window->mnuOptionsVantroSettings->trigger();
+    };
+    // The new folder's check is held at gamma.nes until Name Titles from DAT waits for it.
+    std::atomic<bool> held{true};
+    fake.files.beforeHeadRead = [&](const QString& path) {
+        while (held && path.endsWith(QStringLiteral("gamma.nes")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    changeSettings(other, QStringLiteral("*.nes"));
+    ASSERT_EQ(window->flbRomFiles->folder(), other);
+    ASSERT_TRUE(window->romList->identities().isChecking());
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")),
+              QStringLiteral("Checking\u2026\nFile size: 9 bytes\nNo iNES header"));
+
+    bool sawProgress = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        sawProgress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr;
+        held = false;
+    });
+    fake.dialogs.answerMessage(host::BoxResult::Ok);
+    window->mnuOptionsNameTitles->trigger();
+    EXPECT_TRUE(sawProgress) << "Name Titles from DAT did not wait for the new folder's check";
+    ASSERT_FALSE(fake.dialogs.calls.empty());
+    EXPECT_EQ(fake.dialogs.calls.back().prompt, QStringLiteral("1 title was named from the DAT."));
+    EXPECT_EQ(fake.store.value(CustomCaptionsSection, QStringLiteral("gamma.nes")),
+              QStringLiteral("Alpha Game (USA)"));
+    EXPECT_FALSE(fake.store.value(CustomCaptionsSection, QStringLiteral("alpha.nes")))
+        << "named after the folder left";
+    fake.files.beforeHeadRead = nullptr;
+
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")),
+              QStringLiteral("Differs from the DAT: Alpha Game (USA)\nFile size: 9 bytes\n"
+                             "No iNES header"));
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("gamma.nes")), verified);
+
+    // An archive pattern added: the zip is listed, checked, and described by the ROM inside.
+    changeSettings(other, QStringLiteral("*.nes;*.zip"));
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("delta.zip")),
+              QStringLiteral("Checking\u2026"));
+    ASSERT_TRUE(checked());
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("delta.zip")),
+              QStringLiteral("ROM inside: delta.nes\n") + verified);
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("gamma.nes")), verified);
+
+    // Back to the first folder: its own results again, not those of the folder left.
+    changeSettings(folder(QStringLiteral("roms")), QStringLiteral("*.nes"));
+    EXPECT_TRUE(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+                    .startsWith(QStringLiteral("Checking\u2026\n")));
+    ASSERT_TRUE(checked());
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")), verified);
+}
+
+// A ROM written again under the same name (the folder's watch tells of the write), and a DAT
+// dropped into the watched DAT folder: the tooltips follow without a new listing.
+TEST_F(RomToolTips, ARomRewrittenAndADatDroppedInAreCheckedAgain) {
+    state.identityPlaces = {root.filePath(QStringLiteral("dat")),
+                            root.filePath(QStringLiteral("cache/rom-hashes"))};
+    QDir(root.path()).mkdir(QStringLiteral("dat"));
+    openShown();
+    auto romWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& roms = *romWatch;
+    window->followFolder(std::move(romWatch));
+    auto datWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& dats = *datWatch;
+    window->romList->watchDatFolder(std::move(datWatch));
+    EXPECT_EQ(dats.folder, state.identityPlaces.datFolder);
+    window->romList->startIdentifying();
+    RomIdentities& identities = window->romList->identities();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }));
+    EXPECT_EQ(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")), InesRomText);
+
+    // The DAT dropped in: named within the wait after the watch tells.
+    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+    const auto datFor = [](const HashedBytes& rom, const char* game) {
+        return QStringLiteral("game ( name \"%1\" rom ( name x.nes size %2 crc %3 sha1 %4 ) )\n")
+            .arg(QString::fromLatin1(game))
+            .arg(rom.size)
+            .arg(rom.crc32, 8, 16, QLatin1Char('0'))
+            .arg(QString::fromLatin1(rom.sha1.toHex()))
+            .toUtf8();
+    };
+    const QByteArray other = QByteArray("NES\x1A\x02\x00\x00\x00", 8) + QByteArray(8, '\0') +
+                             QByteArray(32 * 1024, '\x42');
+    const HashedBytes otherHashes = *HashRom(other).withoutHeader;
+    WriteFile(folder(QStringLiteral("dat")) + QStringLiteral("set.dat"),
+              datFor(alpha, "Alpha Game (USA)") + datFor(otherHashes, "Other Game (USA)"));
+    dats.fire();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+            .startsWith(QStringLiteral("Verified: Alpha Game (USA)\n"));
+    }));
+
+    // alpha.nes written again with another ROM (another size): the write is told of.
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("alpha.nes"), other);
+    // Its old result no longer answers for it, even before the write is told of.
+    EXPECT_TRUE(toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+                    .startsWith(QStringLiteral("Checking\u2026\n")));
+    roms.fireWritten();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+            .startsWith(QStringLiteral("Verified: Other Game (USA)\n"));
+    })) << toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes")).toStdString();
+}
+
+// Without a DAT and with a pattern that names no archive, a new listing of the ROM folder starts
+// no check; a DAT that comes into the ROM folder is noted by the listing and used.
+TEST_F(RomToolTips, AListingStartsNoCheckUntilADatComesIntoTheRomFolder) {
+    openShown();
+    auto ownWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& watch = *ownWatch;
+    window->followFolder(std::move(ownWatch));
+    window->romList->startIdentifying();
+    RomIdentities& identities = window->romList->identities();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }));
+    EXPECT_FALSE(identities.hasDats());
+    const auto listed = [&] {
+        QSignalSpy shown(window->romList, &RomListPane::listingShown);
+        watch.fire();
+        return shown.wait(5000);
+    };
+    // A first listing of the followed folder notes its DATs (none): it looks once.
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }));
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("gamma.nes"), "x");
+    ASSERT_TRUE(listed());
+    EXPECT_FALSE(identities.isChecking()) << "a check started with nothing to find";
+
+    const HashedBytes alpha = *HashRom(InesRom()).withoutHeader;
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
+              QStringLiteral("game ( name \"Alpha Game (USA)\" rom ( name a.nes size %1 crc %2 "
+                             "sha1 %3 ) )\n")
+                  .arg(alpha.size)
+                  .arg(alpha.crc32, 8, 16, QLatin1Char('0'))
+                  .arg(QString::fromLatin1(alpha.sha1.toHex()))
+                  .toUtf8());
+    ASSERT_TRUE(listed());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return toolTipOf(*window->flbRomFiles, QStringLiteral("alpha.nes"))
+            .startsWith(QStringLiteral("Verified: Alpha Game (USA)\n"));
+    }));
 }
 
 TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {

@@ -3,6 +3,7 @@
 // A main window over temporary ROM, snapshot and start folders, with the fake host.
 
 #include "app/window/main_window.h"
+#include "identify/rom_identities.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,8 @@ protected:
     void TearDown() override {
         window.reset();
         EXPECT_TRUE(fake.dialogs.allAnswersUsed());
+        // The checks the window stopped read through `fake.files`, which goes with the test.
+        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
     }
 
     void addRoms(const QStringList& names) {

@@ -3,6 +3,7 @@
 #include "host/native_folder_watch.h"
 
 #include "support/files.h"
+#include "support/posix_host_only.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -55,6 +56,22 @@ TEST_F(NativeFolderWatchTest, TellsOfNamesAddedRenamedAndRemoved) {
     ASSERT_TRUE(QFile::remove(folder + u"/b.nes"_s));
     EXPECT_TRUE(told()) << "removed";
     EXPECT_TRUE(watch.isWatching());
+}
+
+// A file written again under its name keeps the folder's names: that is told apart, so that
+// the names are not listed again for it.
+TEST_F(NativeFolderWatchTest, TellsOfAFileWrittenAgainApartFromNames) {
+    VANTRO_NEEDS_POSIX_HOST(WriteNotices);
+    testing::WriteFile(folder + u"/a.nes"_s, "first");
+    forget();
+    QSignalSpy writes(&watch, &FolderWatch::filesWritten);
+    QFile file(folder + u"/a.nes"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("second");
+    file.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !writes.isEmpty(); }, 5'000)) << "not told";
+    QTest::qWait(100);
+    EXPECT_TRUE(changes.isEmpty()) << "a write told as names changed";
 }
 
 TEST_F(NativeFolderWatchTest, AFolderThatGoesAwayIsWaitedForAndToldOfWhenBack) {

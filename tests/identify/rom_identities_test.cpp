@@ -1,15 +1,22 @@
 // The check of a folder against the DATs: both DAT folders, the cache that spares the second
-// start every read, archives read without DATs, and a cache that cannot be trusted.
+// start every read, archives read without DATs, a cache that cannot be trusted, the DAT index
+// kept between checks, and a check stopped while one of its reads is held open.
 
 #include "identify/rom_identities.h"
 
 #include "identify/hash_cache.h"
+#include "support/holding_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/test_archives.h"
 
 #include <QTest>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 namespace vantro {
 using namespace Qt::StringLiterals;
@@ -53,13 +60,38 @@ protected:
                           .toUtf8());
     }
 
+    void TearDown() override {
+        held.release();
+        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
+    }
+
+    std::unique_ptr<RomIdentities> made() {
+        return std::make_unique<RomIdentities>(held, places, [this](const QString& warning) {
+            const std::lock_guard lock(warningsMutex);
+            warnings << warning;
+        });
+    }
+    /// Checks `folder` with `identities` until the check is over.
+    void checkAll(RomIdentities& identities, const QString& folder = u"/roms"_s,
+                  const QString& pattern = u"*.nes"_s) {
+        identities.check(folder, files.listFiles(folder), pattern);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }, 10000));
+    }
     /// One start of the program: a check of the folder, until it is over.
     std::unique_ptr<RomIdentities> checked(const QString& pattern = u"*.nes"_s) {
-        auto identities = std::make_unique<RomIdentities>(
-            files, places, [this](const QString& warning) { warnings << warning; });
-        identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), pattern);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !identities->isChecking(); }, 10000));
+        auto identities = made();
+        checkAll(*identities, u"/roms"_s, pattern);
         return identities;
+    }
+    std::optional<Identification::Verdict> verdict(const RomIdentities& identities,
+                                                   const QString& folder, const QString& name) {
+        const std::optional<RomIdentity> identity = identities.find(folder, name);
+        if (!identity || !identity->identification)
+            return std::nullopt;
+        return identity->identification->verdict;
+    }
+    qsizetype readsOf(const QString& path, qsizetype since = 0) const {
+        return files.readPaths().mid(since).count(path);
     }
 
     QStringList romReads(qsizetype since) const {
@@ -69,7 +101,9 @@ protected:
     }
 
     MemoryFileSystem files;
+    testing::HoldingFileSystem held{files}; ///< what the checks read through
     IdentityPlaces places{u"/data/dat"_s, u"/cache/Vantro/rom-hashes"_s};
+    std::mutex warningsMutex;
     QStringList warnings;
 };
 
@@ -87,7 +121,8 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
     };
     for (const auto& rom : expected) {
         SCOPED_TRACE(QString::fromUtf16(rom.name).toStdString());
-        const std::optional<RomIdentity> identity = first->find(QString::fromUtf16(rom.name));
+        const std::optional<RomIdentity> identity =
+            first->find(u"/roms"_s, QString::fromUtf16(rom.name));
         ASSERT_TRUE(identity);
         ASSERT_TRUE(identity->identification);
         EXPECT_EQ(identity->identification->verdict, rom.verdict);
@@ -106,15 +141,16 @@ TEST_F(RomIdentitiesTest, IdentifiesEachRomAndASecondStartReadsNoRom) {
     const auto second = checked();
     EXPECT_EQ(romReads(before), QStringList());
     for (const auto& rom : expected)
-        EXPECT_EQ(second->find(QString::fromUtf16(rom.name))->identification,
-                  first->find(QString::fromUtf16(rom.name))->identification);
+        EXPECT_EQ(second->find(u"/roms"_s, QString::fromUtf16(rom.name))->identification,
+                  first->find(u"/roms"_s, QString::fromUtf16(rom.name))->identification);
 
     // A ROM that changed (here its size) is read again, and only that one.
     files.addFile(u"/roms/c.nes"_s, InesRom('a'));
     const qsizetype beforeChange = files.readPaths().size();
     const auto third = checked();
     EXPECT_EQ(romReads(beforeChange), QStringList({u"/roms/c.nes"_s}));
-    EXPECT_EQ(third->find(u"c.nes"_s)->identification->verdict, Identification::Verdict::Verified);
+    EXPECT_EQ(third->find(u"/roms"_s, u"c.nes"_s)->identification->verdict,
+              Identification::Verdict::Verified);
 }
 
 TEST_F(RomIdentitiesTest, ACacheThatCannotBeTrustedIsReadAgainAndRewritten) {
@@ -124,7 +160,7 @@ TEST_F(RomIdentitiesTest, ACacheThatCannotBeTrustedIsReadAgainAndRewritten) {
         const qsizetype before = files.readPaths().size();
         const auto identities = checked();
         EXPECT_EQ(romReads(before).size(), 3);
-        EXPECT_EQ(identities->find(u"a.nes"_s)->identification->verdict,
+        EXPECT_EQ(identities->find(u"/roms"_s, u"a.nes"_s)->identification->verdict,
                   Identification::Verdict::Verified);
         EXPECT_EQ(HashCache::Deserialize(*files.content(places.cacheFile)).size(), 3);
     }
@@ -138,19 +174,180 @@ TEST_F(RomIdentitiesTest, WithoutDatsOnlyArchivesAreRead) {
     const auto identities = checked(u"*.nes;*.zip"_s);
     EXPECT_FALSE(identities->hasDats());
     EXPECT_EQ(romReads(0), QStringList({u"/roms/z.zip"_s}));
-    const std::optional<RomIdentity> archive = identities->find(u"z.zip"_s);
+    const std::optional<RomIdentity> archive = identities->find(u"/roms"_s, u"z.zip"_s);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->scan.innerName, u"inside/z.nes"_s);
     EXPECT_FALSE(archive->identification);
-    EXPECT_FALSE(identities->find(u"a.nes"_s));
+    EXPECT_FALSE(identities->find(u"/roms"_s, u"a.nes"_s));
 }
 
-TEST_F(RomIdentitiesTest, ADatThatDoesNotParseIsSkippedWithAWarning) {
+TEST_F(RomIdentitiesTest, ADatThatDoesNotParseIsSkippedWithAWarningGivenOnce) {
     files.addFile(u"/roms/broken.dat"_s, "game (\n name \"unclosed\n");
     const auto identities = checked();
     EXPECT_TRUE(identities->hasDats()); // the other DAT still counts
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(u"/roms/broken.dat"_s)) << warnings[0].toStdString();
+
+    // Checked again, also after another DAT changed: the broken one is not told of again.
+    checkAll(*identities);
+    files.addFile(u"/data/dat/more.dat"_s, "game ( name \"More\" rom ( name m.nes size 1 ) )\n");
+    checkAll(*identities);
+    EXPECT_EQ(identities->datIndexBuilds(), 2);
+    EXPECT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+}
+
+// The DAT index is kept between checks: a second check reads no DAT; a DAT that comes, changes
+// (its size here) or goes is read again with the others.
+TEST_F(RomIdentitiesTest, TheDatIndexIsBuiltAgainOnlyWhenADatFileChanges) {
+    const QString dat = u"/data/dat/set.dat"_s;
+    const auto identities = checked();
+    EXPECT_EQ(readsOf(dat), 1);
+    EXPECT_EQ(identities->datIndexBuilds(), 1);
+
+    const qsizetype beforeSecond = files.readPaths().size();
+    checkAll(*identities);
+    EXPECT_EQ(readsOf(dat, beforeSecond), 0) << "the DAT was read again";
+    EXPECT_EQ(identities->datIndexBuilds(), 1);
+    EXPECT_EQ(verdict(*identities, u"/roms"_s, u"a.nes"_s), Identification::Verdict::Verified);
+
+    // The DAT rewritten without its entries: read again, and a.nes no longer verified.
+    files.addFile(dat, "game ( name \"Else\" rom ( name else.nes size 3 ) )\n");
+    const qsizetype beforeChange = files.readPaths().size();
+    checkAll(*identities);
+    EXPECT_EQ(readsOf(dat, beforeChange), 1);
+    EXPECT_EQ(identities->datIndexBuilds(), 2);
+    EXPECT_EQ(verdict(*identities, u"/roms"_s, u"a.nes"_s), Identification::Verdict::NotInDat);
+}
+
+// With no DAT and a pattern that names no archive there is nothing to find: once a check has
+// seen that, a listing of the same folder starts none (no thread, nothing read), until DATs may
+// have changed.
+TEST_F(RomIdentitiesTest, WithNothingToFindAListingStartsNoCheck) {
+    files.removeFile(u"/data/dat/set.dat"_s);
+    const auto identities = checked();
+    EXPECT_FALSE(identities->hasDats());
+    EXPECT_FALSE(files.content(places.cacheFile)) << "the cache was written with nothing read";
+    const QStringList readsAfterFirst = files.readPaths();
+    EXPECT_FALSE(readsAfterFirst.contains(places.cacheFile)) << "the cache was read";
+
+    const int listingsBefore = files.listingsOf(u"/data/dat"_s);
+    identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+    EXPECT_FALSE(identities->isChecking());
+    EXPECT_EQ(files.listingsOf(u"/data/dat"_s), listingsBefore);
+    EXPECT_EQ(files.readPaths(), readsAfterFirst);
+
+    // A DAT that came: the next check, told so, looks and finds it.
+    files.addFile(u"/data/dat/set.dat"_s, "game ( name \"A\" rom ( name a.nes size 1 ) )\n");
+    identities->datsMayHaveChanged();
+    checkAll(*identities);
+    EXPECT_TRUE(identities->hasDats());
+    EXPECT_EQ(verdict(*identities, u"/roms"_s, u"a.nes"_s),
+              Identification::Verdict::DiffersFromDat);
+}
+
+// A check is stopped while one of its reads is held open: every call of the window's thread
+// returns with the read still held, and the results are those of the folder as it is now.
+TEST_F(RomIdentitiesTest, AStoppedCheckNeverHoldsTheWindowAndItsResultsNeverAnswer) {
+    using Verdict = Identification::Verdict;
+    const auto otherFolder = [this] {
+        // Another folder whose a.nes is another ROM (c.nes's bytes): it differs from the DAT's
+        // a.nes, where the folder left says Verified.
+        files.addFile(u"/other/a.nes"_s, InesRom('c') + "longer");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before; ///< changes the files once the first check is over
+        QString heldPath;             ///< the read held open during the second check
+        /// What the window's thread does while the read is held; may end `identities`.
+        std::function<void(std::unique_ptr<RomIdentities>&)> whileHeld;
+        QString folder; ///< the folder whose results are looked at afterwards
+        const char16_t* rom;
+        std::optional<Verdict> expected;
+    };
+    const Case cases[] = {
+        {"the same folder again",
+         {},
+         u"/roms/b.nes"_s,
+         [this](auto& identities) {
+             identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+         },
+         u"/roms"_s,
+         u"a.nes",
+         Verdict::Verified},
+        {"another folder", otherFolder, u"/roms/b.nes"_s,
+         [this](auto& identities) {
+             identities->check(u"/other"_s, files.listFiles(u"/other"_s), u"*.nes"_s);
+             EXPECT_FALSE(identities->find(u"/roms"_s, u"a.nes"_s)) << "results of the folder left";
+             EXPECT_FALSE(identities->find(u"/other"_s, u"a.nes"_s)) << "another folder's result";
+         },
+         u"/other"_s, u"a.nes", Verdict::DiffersFromDat},
+        {"cancelled",
+         {},
+         u"/roms/b.nes"_s,
+         [](auto& identities) {
+             QSignalSpy finished(identities.get(), &RomIdentities::finished);
+             identities->cancel();
+             EXPECT_EQ(finished.size(), 1);
+             EXPECT_FALSE(identities->isChecking());
+         },
+         u"/roms"_s,
+         u"a.nes",
+         Verdict::Verified},
+        {"destroyed",
+         {},
+         u"/roms/b.nes"_s,
+         [](auto& identities) { identities.reset(); },
+         u"/roms"_s,
+         u"a.nes",
+         std::nullopt},
+        {"a DAT added",
+         [this] {
+             files.addFile(u"/data/dat/more.dat"_s,
+                           "game ( name \"More\" rom ( name c.nes size 1 ) )\n");
+         },
+         u"/data/dat/more.dat"_s,
+         [this](auto& identities) {
+             identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+         },
+         u"/roms"_s, u"c.nes", Verdict::DiffersFromDat},
+        {"a ROM rewritten", [this] { files.addFile(u"/roms/c.nes"_s, InesRom('a')); },
+         u"/roms/c.nes"_s,
+         [this](auto& identities) {
+             identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+         },
+         u"/roms"_s, u"c.nes", Verdict::Verified},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        if (files.content(places.cacheFile))
+            files.removeFile(places.cacheFile);
+        auto identities = checked();
+        ASSERT_EQ(verdict(*identities, u"/roms"_s, u"a.nes"_s), Verdict::Verified);
+        if (test.before)
+            test.before();
+        // Without the cache every ROM is read again, so the held one is met.
+        identities = made();
+        files.removeFile(places.cacheFile);
+        ASSERT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
+        held.hold(test.heldPath);
+        identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+        ASSERT_TRUE(held.waitUntilHolding()) << "the held read never came";
+        test.whileHeld(identities);
+        EXPECT_TRUE(held.holding()) << "the window's thread waited for the held read";
+        const qsizetype writesBefore = files.writtenPaths().size();
+        held.release();
+        if (!identities) {
+            EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
+            EXPECT_EQ(files.writtenPaths().size(), writesBefore) << "a stopped check wrote";
+            continue;
+        }
+        if (!identities->isChecking())
+            checkAll(*identities, test.folder);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !identities->isChecking(); }, 10000));
+        EXPECT_EQ(verdict(*identities, test.folder, QString::fromUtf16(test.rom)), test.expected);
+        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@ public:
     void watch(const QString& watched) override { folder = watched; }
     /// Tells of a change, as the system would.
     void fire() { emit changed(); }
+    /// Tells that a file of the folder was written and closed.
+    void fireWritten() { emit filesWritten(); }
 };
 
 } // namespace vantro::testing

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <atomic>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -109,8 +111,8 @@ public:
 class CountingFileSystem final : public host::FileSystem {
 public:
     host::NativeFileSystem real;
-    int factLooks = 0; ///< fileFacts calls
-    int headReads = 0; ///< readFileHead calls
+    std::atomic<int> factLooks{0}; ///< fileFacts calls (from any thread)
+    std::atomic<int> headReads{0}; ///< readFileHead calls (from any thread)
     /// Called before each readFileHead, on the caller's thread (the ROM check's threads too):
     /// a test can hold a read there.
     std::function<void(const QString& path)> beforeHeadRead;

@@ -30,6 +30,9 @@ struct PosixOnly {
     static constexpr const char* Flock =
         "flock() on the store's guard: without it an empty lock file that can be removed is "
         "taken as abandoned, which holds only where an open file cannot be removed (Windows)";
+    static constexpr const char* WriteNotices =
+        "notices of files written in a watched folder: the toolkit's watcher tells only of "
+        "names that come and go";
     static constexpr const char* NanosecondTimes =
         "file times to the nanosecond: the toolkit gives them to the millisecond";
 };

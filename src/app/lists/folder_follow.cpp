@@ -1,16 +1,55 @@
 #include "app/lists/folder_follow.h"
 
-#include "app/lists/file_list_box.h"
-#include "app/lists/sorted_list_box.h"
-#include "common/cross_thread.h"
 #include "common/runtime_error.h"
-#include "titles/follow_titles.h"
-
-#include <QLabel>
 
 #include <utility>
 
 namespace vantro {
+
+namespace {
+
+/// The file system as ListMatchingFiles sees it, keeping aside the names of its listing that
+/// match `noted`: one read of the folder serves both.
+class NotingFiles final : public host::FileSystem {
+public:
+    NotingFiles(host::FileSystem& files, const host::FilePattern& noted)
+        : m_files(files), m_noted(noted) {}
+    QStringList notedNames;
+
+    host::NameList listFiles(const QString& folder) override {
+        host::NameList names = m_files.listFiles(folder);
+        for (const QStringView name : names)
+            if (m_noted.matches(name))
+                notedNames << name.toString();
+        notedNames.sort();
+        return names;
+    }
+    QString currentFolder() override { return m_files.currentFolder(); }
+    void changeDrive(const QString& path) override { m_files.changeDrive(path); }
+    void changeFolder(const QString& folder) override { m_files.changeFolder(folder); }
+    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
+        return m_files.listFolders(folder, hiddenToo);
+    }
+    bool exists(const QString& path) override { return m_files.exists(path); }
+    qint64 folderStamp(const QString& folder) override { return m_files.folderStamp(folder); }
+    QByteArray readFile(const QString& path) override { return m_files.readFile(path); }
+    std::optional<host::FileFacts> fileFacts(const QString& path) override {
+        return m_files.fileFacts(path);
+    }
+    host::FileHead readFileHead(const QString& path, qsizetype count) override {
+        return m_files.readFileHead(path, count);
+    }
+    void writeFile(const QString& path, const QByteArray& content) override {
+        m_files.writeFile(path, content);
+    }
+    void makeFolder(const QString& folder) override { m_files.makeFolder(folder); }
+
+private:
+    host::FileSystem& m_files;
+    const host::FilePattern& m_noted;
+};
+
+} // namespace
 
 FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
                            QObject* parent)
@@ -19,11 +58,11 @@ FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileS
     m_gather.setInterval(GatherMs);
     connect(&m_gather, &QTimer::timeout, this, &FolderFollow::startListing);
     connect(m_watch.get(), &host::FolderWatch::changed, this, &FolderFollow::onChanged);
-    m_worker.setMaxThreadCount(1);
 }
 
 FolderFollow::~FolderFollow() {
-    m_worker.waitForDone();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void FolderFollow::follow(const QString& folder, const host::FilePattern& pattern) {
@@ -33,6 +72,7 @@ void FolderFollow::follow(const QString& folder, const host::FilePattern& patter
     m_folder = folder;
     m_pattern = pattern;
     m_following = true;
+    m_notedNames.reset();
     m_watch->watch(folder);
 }
 
@@ -59,66 +99,57 @@ void FolderFollow::startListing() {
     m_listing = true;
     m_changedAgain = false;
     const quint64 generation = m_generation;
-    StartOn(m_worker, [this, generation, folder = m_folder, pattern = m_pattern] {
-        bool ok = true;
-        host::NameList names;
-        try {
-            names = host::ListMatchingFiles(m_files, folder, pattern);
-        } catch (const RuntimeError&) {
-            ok = false;
-        }
-        // The object outlives the worker (its destructor waits), so the call is safe to post.
-        PostTo(this, [this, generation, ok, names = std::move(names)]() mutable {
-            onListed(generation, ok, std::move(names));
+    if (m_worker.joinable())
+        m_worker.join(); // it handed over its listing, its last step: it has ended or is ending
+    m_worker =
+        std::thread([this, generation, folder = m_folder, pattern = m_pattern, noted = m_noted] {
+            Listing listing{generation, true, {}, {}};
+            try {
+                if (noted) {
+                    NotingFiles files(m_files, *noted);
+                    listing.names = host::ListMatchingFiles(files, folder, pattern);
+                    listing.noted = std::move(files.notedNames);
+                } else {
+                    listing.names = host::ListMatchingFiles(m_files, folder, pattern);
+                }
+            } catch (const RuntimeError&) {
+                listing.ok = false;
+            }
+            // The object outlives the worker (its destructor joins it), so the call is safe to
+            // post.
+            const std::lock_guard lock(m_listedMutex);
+            m_listed = std::move(listing);
+            QMetaObject::invokeMethod(this, &FolderFollow::takeListing, Qt::QueuedConnection);
         });
-    });
 }
 
-void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names) {
+void FolderFollow::takeListing() {
+    std::optional<Listing> listing;
+    {
+        const std::lock_guard lock(m_listedMutex);
+        listing = std::exchange(m_listed, std::nullopt);
+    }
+    if (listing)
+        onListed(listing->generation, listing->ok, std::move(listing->names),
+                 std::move(listing->noted));
+}
+
+void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names, QStringList noted) {
     m_listing = false;
     const bool again = std::exchange(m_changedAgain, false);
     // A listing for a folder or pattern no longer followed is dropped.
-    if (ok && generation == m_generation)
+    if (ok && generation == m_generation) {
+        if (m_noted && m_notedNames != noted) {
+            m_notedNames = std::move(noted);
+            emit notedNamesChanged();
+        }
         emit listed(names);
-    // A large listing takes a while to free: the worker does it, off the window's thread.
+    }
+    // A large listing takes a while to free: a thread of its own does it, off the window's thread.
     if (!names.isEmpty())
-        StartOn(m_worker, [doomed = std::move(names)] {});
+        std::thread([doomed = std::move(names)] {}).detach();
     if (again && m_following)
         m_gather.start();
-}
-
-QString FileCountText(qsizetype fileCount, bool titleView) {
-    if (titleView && fileCount > CaptionTableSize)
-        return QStringLiteral("File Count: %1 of %2").arg(CaptionTableSize).arg(fileCount);
-    return QStringLiteral("File Count: ") + QString::number(fileCount);
-}
-
-TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
-                                   SortedListBox* titles, CustomCaptions& captions,
-                                   host::SettingsStore& store, QLabel& countPanel,
-                                   bool titlesBehind) {
-    const bool sameFiles = names == files.items();
-    if (sameFiles && !titlesBehind)
-        return TitlesFollowed::Yes;
-    if (!sameFiles) {
-        // The count first: a filter open on a list writes its own count over it as the rows
-        // change, and puts this one back when it closes.
-        countPanel.setText(FileCountText(names.size(), titles != nullptr));
-        files.followListing(names);
-    }
-    if (titles == nullptr)
-        return TitlesFollowed::Yes;
-    TitleChanges changes;
-    try {
-        changes = FollowCustomCaptions(captions, names.toStringList(), store);
-    } catch (const RuntimeError&) {
-        return TitlesFollowed::Behind; // a store that cannot be read now: the titles stay
-    }
-    for (const QString& title : changes.removed)
-        titles->removeItem(titles->rowOf(title));
-    for (const QString& title : changes.added)
-        titles->addItem(title);
-    return TitlesFollowed::Yes;
 }
 
 } // namespace vantro

@@ -3,20 +3,16 @@
 #include "host/file_system.h"
 #include "host/folder_watch.h"
 #include "roms/file_pattern.h"
-#include "titles/custom_captions.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
-
-class QLabel;
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace vantro {
-
-class FileListBox;
-class SortedListBox;
 
 /// Lists a folder again whenever its watch tells of a change, so that a window can follow it.
 /// Changes close together are taken as one: the first starts a short wait, and the folder is
@@ -33,7 +29,7 @@ public:
 
     FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
                  QObject* parent = nullptr);
-    /// Waits for a listing still running.
+    /// Waits for a listing still running (at the program's end, or when the watch is replaced).
     ~FolderFollow() override;
     FolderFollow(const FolderFollow&) = delete;
     FolderFollow& operator=(const FolderFollow&) = delete;
@@ -44,17 +40,33 @@ public:
     void follow(const QString& folder, const host::FilePattern& pattern);
     /// Follows nothing until the next follow(); a listing under way is dropped.
     void stop();
+    /// Each listing also notes the names of the folder that match `pattern` (whatever the
+    /// followed pattern), from the same read of the folder: notedNamesChanged() tells when they
+    /// differ from those of the last listing of the folder (or at its first listing).
+    void noteNamesMatching(const host::FilePattern& pattern) { m_noted = pattern; }
 
     host::FolderWatch& watch() const { return *m_watch; }
 
 signals:
     /// A new listing of the followed folder, in the order of ListMatchingFiles.
     void listed(const host::NameList& names);
+    /// The names noted (see noteNamesMatching) changed; told before the listing that shows it.
+    void notedNamesChanged();
 
 private:
     void onChanged();
     void startListing();
-    void onListed(quint64 generation, bool ok, host::NameList names);
+    /// Takes the listing the worker left, on the window's thread.
+    void takeListing();
+    void onListed(quint64 generation, bool ok, host::NameList names, QStringList noted);
+
+    /// A listing as the worker leaves it for the window's thread.
+    struct Listing {
+        quint64 generation = 0;
+        bool ok = false;
+        host::NameList names;
+        QStringList noted;
+    };
 
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
@@ -64,30 +76,14 @@ private:
     quint64 m_generation = 0;    ///< grows with every follow() and stop()
     bool m_listing = false;      ///< a listing is under way
     bool m_changedAgain = false; ///< a change came while it was
+    std::optional<host::FilePattern> m_noted;
+    std::optional<QStringList> m_notedNames; ///< in name order; nothing before the first listing
     QTimer m_gather;
-    QThreadPool m_worker;
+    /// The listing's thread. It hands its listing over under m_listedMutex (a hand-over that a
+    /// race detector sees) and ends: joining it afterwards only reaps it.
+    std::thread m_worker;
+    std::mutex m_listedMutex;
+    std::optional<Listing> m_listed;
 };
-
-/// The count panel's text for `fileCount` listed files: "File Count: <n>", and in the title view,
-/// which holds CaptionTableSize titles at most, "File Count: <titles> of <files>" when the folder
-/// holds more files than that, so that the panel agrees with the list and its filter.
-QString FileCountText(qsizetype fileCount, bool titleView);
-
-/// What became of the titles when a listing was shown.
-enum class TitlesFollowed {
-    Yes,   ///< the titles follow the listing (or there are none to follow)
-    Behind ///< the store could not be read: the titles stay as they were, behind the listing
-};
-
-/// Shows a new listing of the ROM folder in the window: the count panel reads "File Count: <n>",
-/// the file list takes the listing row by row, and when `titles` is given (the title view is in
-/// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
-/// titles that left and came. The chosen entry of each list stays chosen while its ROM is
-/// listed. A listing equal to what the file list shows changes nothing, unless `titlesBehind`
-/// says that the titles did not follow the file list last time: they follow it now.
-TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
-                                   SortedListBox* titles, CustomCaptions& captions,
-                                   host::SettingsStore& store, QLabel& countPanel,
-                                   bool titlesBehind = false);
 
 } // namespace vantro

@@ -2,12 +2,14 @@
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/folder_follow.h"
+#include "app/lists/followed_listing.h"
 #include "app/lists/list_filter.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
 #include "app/run/program_state.h"
 #include "app/window/twips.h"
 #include "host/file_names.h"
+#include "identify/dat_files.h"
 #include "identify/rom_identities.h"
 #include "titles/edit_title.h"
 
@@ -42,6 +44,13 @@ RomListPane::RomListPane(ProgramState& state, host::Host& host, QWidget& parent,
     connect(&m_boxClosedPoll, &QTimer::timeout, this, &RomListPane::showWaitingListing);
     m_titleRetry.setInterval(TitleRetryMs);
     connect(&m_titleRetry, &QTimer::timeout, this, &RomListPane::retryTitles);
+    m_checkAgain.setSingleShot(true);
+    m_checkAgain.setInterval(CheckAgainAfterMs);
+    connect(&m_checkAgain, &QTimer::timeout, this, [this] {
+        m_identities->datsMayHaveChanged();
+        if (m_identifying)
+            identifyListed();
+    });
 }
 
 RomListPane::~RomListPane() = default;
@@ -210,6 +219,10 @@ void RomListPane::setFolder(const QString& folder) {
         m_folderFollow->follow(folder, flbRomFiles->pattern());
     flbRomFiles->setFolder(folder);
     updateEmptyHint();
+    // A new folder or pattern from the set-up: its ROMs are checked, and no result of the folder
+    // checked before answers for them.
+    if (m_identifying)
+        identifyListed();
 }
 
 int RomListPane::fileCount() {
@@ -306,6 +319,24 @@ void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
     delete m_folderFollow;
     m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
     connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
+    // The DATs in the ROM folder count too: the follow notes their names from its listing.
+    m_folderFollow->noteNamesMatching(host::FilePattern(DatFilePattern));
+    connect(m_folderFollow, &FolderFollow::notedNamesChanged, m_identities,
+            &RomIdentities::datsMayHaveChanged);
+    connect(&m_folderFollow->watch(), &host::FolderWatch::filesWritten, this,
+            &RomListPane::checkAgainSoon);
+}
+
+void RomListPane::watchDatFolder(std::unique_ptr<host::FolderWatch> watch) {
+    m_datWatch = std::move(watch);
+    connect(m_datWatch.get(), &host::FolderWatch::changed, this, &RomListPane::checkAgainSoon);
+    connect(m_datWatch.get(), &host::FolderWatch::filesWritten, this, &RomListPane::checkAgainSoon);
+    m_datWatch->watch(m_state.identityPlaces.datFolder);
+}
+
+void RomListPane::checkAgainSoon() {
+    if (!m_checkAgain.isActive())
+        m_checkAgain.start(); // not restarted: a steady stream of writes is still followed
 }
 
 void RomListPane::followFolder(std::unique_ptr<host::FolderWatch> watch) {

@@ -123,9 +123,17 @@ public:
 
     /// Which game each listed ROM is, as far as it is known.
     RomIdentities& identities() const { return *m_identities; }
-    /// Starts finding which game each listed ROM is, and again with every later listing. The
-    /// window starts it once it is shown: the DATs and the ROMs are read on worker threads.
+    /// Starts finding which game each listed ROM is, and again with every later listing (the
+    /// set-up's too, with its folder and pattern) and after files of the ROM folder or the DAT
+    /// folder were written. The window starts it once it is shown: the DATs and the ROMs are
+    /// read on worker threads.
     void startIdentifying();
+    /// Watches the DAT folder through `watch`: a DAT that comes, goes or is written there is
+    /// used by a new check of the listed ROMs, without a restart.
+    void watchDatFolder(std::unique_ptr<host::FolderWatch> watch);
+    /// How long after a file was written, or a DAT came, the ROMs are checked again, in
+    /// milliseconds: a file copied in is written in many steps.
+    static constexpr int CheckAgainAfterMs = 300;
 
 signals:
     /// The user asked to launch the chosen ROM (Enter, a double click, the context menu).
@@ -148,6 +156,8 @@ private:
     /// Announces the chosen ROM when it is not the one announced last.
     void announceChosenIfChanged();
     void identifyListed();
+    /// A DAT or a ROM may have changed in place: the listed ROMs are checked again soon.
+    void checkAgainSoon();
     /// The title table entry of the chosen title, or -1 when no title is chosen.
     int chosenTitleEntry() const;
     /// Chooses the title of the ROM named exactly `fileName`, or none when it has no title.
@@ -166,6 +176,8 @@ private:
     ChosenRom m_announced; ///< the chosen ROM as chosenChanged() last told it
     RomIdentities* m_identities = nullptr;
     bool m_identifying = false; ///< every listing is checked (see startIdentifying)
+    std::unique_ptr<host::FolderWatch> m_datWatch;
+    QTimer m_checkAgain;
 };
 
 } // namespace vantro

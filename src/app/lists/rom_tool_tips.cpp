@@ -31,9 +31,18 @@ QString checkingText() {
 
 /// What the tooltip says of the ROM file `name`: which game it is where there are DATs, then what
 /// it says about itself. An archive is described by what is inside it, once that has been read.
-QString DescribeRom(const QString& name, RomFacts& facts, const FileListBox& fileList,
-                    const RomIdentities& identities, const QString& filePattern) {
-    const std::optional<RomIdentity> identity = identities.find(name);
+QString DescribeRom(const QString& name, RomFacts& facts, host::FileSystem& files,
+                    const FileListBox& fileList, const RomIdentities& identities,
+                    const QString& filePattern) {
+    const QString path = WithFinalSeparator(fileList.folder()) + name;
+    // Only results of the folder shown answer: a ROM of the same name elsewhere is another ROM.
+    // A file that changed since it was read (written again under its name) is being checked
+    // again, or will be at the next listing: its old result no longer answers either.
+    std::optional<RomIdentity> identity = identities.find(fileList.folder(), name);
+    // (An unreadable file's scan holds no facts: its reason stands.)
+    if (identity && identity->scan.outcome != RomScan::Outcome::Unreadable &&
+        files.fileFacts(path) != identity->scan.facts)
+        identity.reset();
     if (ScanRules(filePattern).isArchive(name)) {
         if (!identity)
             return checkingText();
@@ -54,7 +63,7 @@ QString DescribeRom(const QString& name, RomFacts& facts, const FileListBox& fil
         else
             lines << RomScanText(identity->scan); // why it was not hashed
     }
-    lines << facts.describe(WithFinalSeparator(fileList.folder()) + name);
+    lines << facts.describe(path);
     lines.removeAll(QString());
     return lines.join(u'\n');
 }
@@ -66,8 +75,9 @@ void ConnectRomToolTips(FileListBox& fileList, SortedListBox& titleList,
                         const RomIdentities& identities, const QString& filePattern) {
     // One cache for both views: they list the same files.
     const auto facts = std::make_shared<RomFacts>(files);
-    const auto describe = [facts, &fileList, &identities, &filePattern](const QString& name) {
-        return DescribeRom(name, *facts, fileList, identities, filePattern);
+    const auto describe = [facts, &files, &fileList, &identities,
+                           &filePattern](const QString& name) {
+        return DescribeRom(name, *facts, files, fileList, identities, filePattern);
     };
     fileList.setToolTipSource(
         [describe](const QString& name) { return plainToolTip(describe(name)); });

@@ -1,5 +1,6 @@
 #include "app/lists/titles_from_dat_command.h"
 
+#include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/run/program_state.h"
 #include "common/app_identity.h"
@@ -26,13 +27,16 @@ bool WaitForTheCheck(RomIdentities& identities, QWidget& parent) {
         progress.setMaximum(identities.toKnowCount());
         progress.setValue(std::min(identities.knownCount(), identities.toKnowCount()));
     };
-    show();
     QObject::connect(&identities, &RomIdentities::progressed, &progress, show);
     // A new listing restarts the check: the dialog waits for the check of the list shown.
     QObject::connect(&identities, &RomIdentities::finished, &progress, [&] {
         if (!identities.isChecking())
             progress.accept();
     });
+    // The dialog's first value takes the events waiting: the check may end there.
+    show();
+    if (!identities.isChecking())
+        return true;
     return progress.exec() == QDialog::Accepted && !progress.wasCanceled();
 }
 
@@ -41,6 +45,10 @@ bool WaitForTheCheck(RomIdentities& identities, QWidget& parent) {
 void NameTitlesFromDatCommand(RomListPane& pane, ProgramState& state, host::Host& host,
                               QWidget& parent) {
     RomIdentities& identities = pane.identities();
+    // The names come from the check of the folder shown, started now if none was.
+    const QString folder = pane.flbRomFiles->folder();
+    if (!identities.isChecking() && identities.folder() != folder)
+        pane.startIdentifying();
     if (identities.isChecking() && !WaitForTheCheck(identities, parent))
         return;
     if (!identities.hasDats()) {
@@ -53,7 +61,7 @@ void NameTitlesFromDatCommand(RomListPane& pane, ProgramState& state, host::Host
     const int named = NameTitlesFromDat(
         state.captions,
         [&](const QString& fileName) -> std::optional<QString> {
-            const std::optional<RomIdentity> identity = identities.find(fileName);
+            const std::optional<RomIdentity> identity = identities.find(folder, fileName);
             if (!identity || !identity->identification ||
                 identity->identification->verdict != Identification::Verdict::Verified)
                 return std::nullopt;

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <cstdlib>
+
 #include <memory>
 #include <optional>
 
@@ -49,10 +52,22 @@ int main(int argc, char** argv) {
     const QMetaObject::Connection duringStartUp =
         QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
                          [] { vantro::CloseAtSessionEnd::endBeforeTheWindowIsShown(); });
-    const auto window = vantro::Main(*state, real.host, vantro::MakeRealFolderWatch());
-    QObject::disconnect(duringStartUp);
-    vantro::CloseAtSessionEnd sessionEnd(*window);
-    QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received, &sessionEnd,
-                     &vantro::CloseAtSessionEnd::request);
-    return QApplication::exec();
+    int status = 0;
+    {
+        const auto window = vantro::Main(*state, real.host, vantro::MakeRealFolderWatch(),
+                                         vantro::MakeRealFolderWatch());
+        QObject::disconnect(duringStartUp);
+        vantro::CloseAtSessionEnd sessionEnd(*window);
+        QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
+                         &sessionEnd, &vantro::CloseAtSessionEnd::request);
+        status = QApplication::exec();
+    }
+    // The window has stopped its checks of the ROMs; they read through `real`, which ends with
+    // this function, so they are given a moment to end at their next read. One held by a read
+    // that does not end is left to the process's end: a stopped check writes nothing, and the
+    // shutdown has saved everything already.
+    if (!vantro::RomIdentities::WaitForStoppedChecks(
+            std::chrono::milliseconds(vantro::ChecksEndWithinMs)))
+        std::_Exit(status);
+    return status;
 }

@@ -50,13 +50,16 @@ QString StartFolderFrom(const QString& currentFolder) {
 }
 
 std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host,
-                                std::unique_ptr<host::FolderWatch> folderWatch) {
+                                std::unique_ptr<host::FolderWatch> folderWatch,
+                                std::unique_ptr<host::FolderWatch> datFolderWatch) {
     state.startFolder = StartFolderFrom(startingFolder(host.files));
     LoadSettings(state.settings, state.startFolder, host);
     // The folder watch comes before the set-up's listing, so that no change after it is missed.
     auto window = std::make_unique<frmVantro>(state, host, std::move(folderWatch));
     window->watchSnapshots(MakeRealFolderWatch());
     StartUpSpeedUps::showWithIconSentOnce(*window);
+    if (datFolderWatch)
+        window->romList->watchDatFolder(std::move(datFolderWatch));
     // Which game each ROM is: the DATs and the ROMs are read on worker threads, once the window
     // has been drawn.
     QTimer::singleShot(IdentifyAfterShowMs, window.get(),

@@ -19,9 +19,14 @@ inline constexpr int IdentifyAfterShowMs = 200;
 /// (its set-up runs before it is shown, with the ROM folder followed by `folderWatch` from its
 /// listing on; the snapshot folder followed by a real watch while a ROM is chosen) and shows it.
 /// The event loop runs the rest, from the check of the ROMs against the DATs on
-/// (IdentifyAfterShowMs).
+/// (IdentifyAfterShowMs), with the DAT folder watched by `datFolderWatch`.
 std::unique_ptr<frmVantro>
 Main(ProgramState& state, host::Host& host,
-     std::unique_ptr<host::FolderWatch> folderWatch = MakeRealFolderWatch());
+     std::unique_ptr<host::FolderWatch> folderWatch = MakeRealFolderWatch(),
+     std::unique_ptr<host::FolderWatch> datFolderWatch = MakeRealFolderWatch());
+
+/// How long the program's end waits at most for the checks of the ROMs that the window stopped:
+/// each ends at its next read, and the file system they read through must outlive them.
+inline constexpr int ChecksEndWithinMs = 2000;
 
 } // namespace vantro

@@ -2,7 +2,7 @@
 
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/lists/folder_follow.h"
+#include "app/lists/followed_listing.h"
 #include "app/lists/titles_from_dat_command.h"
 #include "app/run/shutdown.h"
 #include "app/window/app_icon.h"
