@@ -27,12 +27,13 @@ PicturePane::PicturePane(PictureView& view, ProgramState& state, host::FileSyste
 }
 
 SeriesSource PicturePane::chosenSource() const {
+    const ChosenRom chosen = m_roms.chosenRom();
     SeriesSource rom;
-    rom.fileName = m_roms.chosenRom().fileName;
+    rom.fileName = chosen.fileName;
     rom.snapshotFolder = m_state.settings.SnapshotFolder;
     QString game;
     QString system;
-    if (const std::optional<RomIdentity> identity = m_roms.identities().find(rom.fileName)) {
+    if (const std::optional<RomIdentity> identity = m_roms.identities().find(chosen.folder, chosen.fileName)) {
         if (identity->identification &&
             identity->identification->verdict != Identification::Verdict::NotInDat) {
             game = identity->identification->game;
