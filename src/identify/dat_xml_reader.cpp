@@ -42,8 +42,18 @@ std::optional<DatProblem> findCostlyMarkup(QByteArrayView bytes) {
             tagLine = line;
             attributes = 0;
             const QByteArrayView rest = bytes.sliced(i);
-            if (rest.startsWith("<!") && !rest.startsWith("<!--") &&
-                !rest.startsWith("<![CDATA[") && !rest.startsWith("<!DOCTYPE")) {
+            // A comment or a CDATA section declares nothing, whatever it holds; the reader
+            // reports one left open.
+            const bool comment = rest.startsWith("<!--");
+            if (comment || rest.startsWith("<![CDATA[")) {
+                const QByteArrayView close = comment ? "-->" : "]]>";
+                const qsizetype end = rest.indexOf(close, comment ? 4 : 9);
+                const QByteArrayView skipped = end < 0 ? rest : rest.first(end + close.size());
+                line += int(skipped.count('\n'));
+                i += skipped.size() - 1;
+                continue;
+            }
+            if (rest.startsWith("<!") && !rest.startsWith("<!DOCTYPE")) {
                 qsizetype end = 2;
                 while (end < qMin<qsizetype>(rest.size(), 12) && isAsciiLetter(rest[end]))
                     ++end;
@@ -87,8 +97,8 @@ public:
         if (!m_problem && m_xml.hasError())
             fail(m_xml.errorString());
         if (m_problem)
-            return {{}, m_problem};
-        return {std::move(m_roms), std::nullopt};
+            return {{}, m_problem, {}};
+        return {std::move(m_roms), std::nullopt, std::move(m_skipped)};
     }
 
 private:
@@ -130,8 +140,9 @@ private:
         DatRom rom;
         rom.game = game;
         for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
+            // A field that cannot be read leaves this ROM out, not the DAT.
             if (auto problem = SetRomField(rom, attribute.qualifiedName(), attribute.value())) {
-                fail(*problem);
+                m_skipped.append({int(m_xml.lineNumber()), *problem});
                 return;
             }
         }
@@ -141,6 +152,7 @@ private:
     QByteArrayView m_bytes;
     QXmlStreamReader m_xml;
     QList<DatRom> m_roms;
+    QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;
 };
 

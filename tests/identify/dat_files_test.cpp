@@ -33,6 +33,8 @@ TEST(LoadDats, ReadsTheDatsOfEachFolderAndWarnsOfEveryOneSkipped) {
                       QByteArray(20, 'b').toHex() + "\"/></game></datafile>");
     files.addFile(u"/dats/readme.txt"_s, ClrMameProDat("Not A Dat", 'r'));
     files.addFile(u"/dats/broken.dat"_s, "game (\n name x\n rom ( sha1 12 )\n)\n");
+    files.addFile(u"/dats/two bad.dat"_s, "game ( name y rom ( size x )\n rom (name y.nes ) )\n" +
+                                              ClrMameProDat("Delta", 'd'));
     files.addFile(u"/dats/page.xml"_s, "<html/>");
     files.addFile(u"/dats/empty.dat"_s, "");
     files.addFile(u"/dats/locked.dat"_s, ClrMameProDat("Locked", 'l'));
@@ -54,16 +56,19 @@ TEST(LoadDats, ReadsTheDatsOfEachFolderAndWarnsOfEveryOneSkipped) {
     const QString closed =
         RuntimeError::withNumber(ErrorNumber::PermissionDenied, u"/closed"_s).description();
     const QStringList expected = {
-        u"Skipped the DAT /dats/broken.dat, line 3: The sha1 \"12\" is not 40 hexadecimal digits."_s,
+        u"Skipped 1 ROM of the DAT /dats/broken.dat, line 3: The sha1 \"12\" is not 40 hexadecimal digits."_s,
         u"Skipped the DAT /dats/empty.dat, line 1: The file holds nothing."_s,
         u"Skipped the DAT /dats/locked.dat: "_s + denied,
         u"Skipped the DAT /dats/odd\uFFFD.dat, line 1: Expected \"(\" after \"\uFFFD\uFFFD\"."_s,
         u"Skipped the DAT /dats/page.xml, line 1: Not a DAT: the root element is <html>, not <datafile>."_s,
+        u"Skipped 2 ROMs of the DAT /dats/two bad.dat, the first at line 1: The size \"x\" is not a whole number of bytes."_s,
         u"Skipped the DAT folder /closed: "_s + closed,
     };
     EXPECT_EQ(warnings, expected);
 
-    EXPECT_EQ(index.romCount(), 4);
+    EXPECT_EQ(index.romCount(), 5);
+    EXPECT_EQ(index.identify(WithSha1('d'), u"x"_s),
+              (Identification{Verdict::Verified, u"Delta"_s, {}}));
     EXPECT_EQ(index.identify(WithSha1('a'), u"x"_s),
               (Identification{Verdict::Verified, u"Alpha"_s, {}}));
     EXPECT_EQ(index.identify(WithSha1('b'), u"x"_s),
