@@ -41,22 +41,23 @@ DatIndex::TextRef DatIndex::addText(const QString& text) {
         m_longTexts.push_back(text);
         return LongText | TextRef(m_longTexts.size() - 1);
     }
-    if (m_textUsed + utf8.size() + 1 > TextBlockSize) {
-        m_textBlocks.push_back(std::make_unique<char[]>(TextBlockSize));
-        m_textUsed = 0;
+    // A block is made with its whole room and never grows past it, so it is never moved.
+    if (m_textBlocks.empty() ||
+        m_textBlocks.back().size() + std::size_t(utf8.size()) + 1 > std::size_t(TextBlockSize)) {
+        m_textBlocks.emplace_back();
+        m_textBlocks.back().reserve(std::size_t(TextBlockSize));
     }
-    char* at = m_textBlocks.back().get() + m_textUsed;
-    std::memcpy(at, utf8.constData(), std::size_t(utf8.size()));
-    at[utf8.size()] = '\0';
-    const auto ref = TextRef((m_textBlocks.size() - 1) << 16U | std::size_t(m_textUsed));
-    m_textUsed += utf8.size() + 1;
+    std::vector<char>& block = m_textBlocks.back();
+    const auto ref = TextRef((m_textBlocks.size() - 1) << 16U | block.size());
+    block.insert(block.end(), utf8.cbegin(), utf8.cend());
+    block.push_back('\0');
     return ref;
 }
 
 QString DatIndex::textAt(TextRef ref) const {
     if ((ref & LongText) != 0)
         return m_longTexts[ref & ~LongText];
-    return QString::fromUtf8(m_textBlocks[ref >> 16U].get() + (ref & 0xFFFFU));
+    return QString::fromUtf8(m_textBlocks[ref >> 16U].data() + (ref & 0xFFFFU));
 }
 
 quint16 DatIndex::statusIndex(const QString& status) {

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <deque>
-#include <memory>
 #include <vector>
 
 namespace vantro {
@@ -108,9 +107,8 @@ private:
     // Entries and texts grow by blocks, so that adding never copies what is there: no peak of
     // twice the room while a DAT is added.
     std::deque<Entry> m_entries;
-    std::vector<std::unique_ptr<char[]>> m_textBlocks; ///< UTF-8 texts, each ended by a zero
-    qsizetype m_textUsed = TextBlockSize;              ///< in the last block
-    std::vector<QString> m_longTexts;                  ///< texts longer than a block
+    std::vector<std::vector<char>> m_textBlocks; ///< UTF-8 texts, each ended by a zero byte
+    std::vector<QString> m_longTexts;            ///< texts longer than a block
     QStringList m_statuses{QString()};
     std::vector<Sha1Key> m_bySha1; ///< entries with a SHA-1, by prefix then number
     std::vector<CrcKey> m_byCrc;   ///< entries with a CRC32, by CRC32 then number

@@ -73,7 +73,7 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
         datFolders.prepend(places.datFolder);
     const DatIndex dats = LoadDats(files, datFolders, warn);
     const bool hasDats = !dats.empty();
-    const ScanRules rules(filePattern);
+    const ScanRules rules(filePattern, &dats);
     const QString prefix = WithFinalSeparator(folder);
 
     // Without DATs only archives are read: their tooltip names the ROM inside.
@@ -98,6 +98,9 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const QStri
                 const std::lock_guard lock(shared.mutex);
                 cached = shared.cache.find(path, *facts);
             }
+            // A scan that lacks a SHA-1 a DAT now wants is made again.
+            if (cached && rules.lacksWantedHash(*cached))
+                cached.reset();
             if (cached) {
                 identity.scan = *cached;
             } else {
