@@ -144,6 +144,16 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
     return names;
 }
 
+NameList NativeFileSystem::listBrokenLinks(const QString& folder) {
+    FolderListing listing(folder);
+    NameList names;
+    while (const dirent* entry = listing.next()) {
+        if (entry->d_name[0] != '.' && kindOf(listing.get(), entry) == EntryKind::Nothing)
+            names.appendFileName(QByteArrayView(entry->d_name));
+    }
+    return names;
+}
+
 NameList NativeFileSystem::listFolders(const QString& folder, bool hiddenToo) {
     FolderListing listing(folder);
     NameList names;

@@ -48,7 +48,9 @@ DatContents ReadDat(QByteArrayView bytes);
 
 /// Reads the XML (Logiqx datafile) form: the `rom` elements of each `game` under the root
 /// `datafile`; other elements and attributes are ignored, and names count whole ("x:rom" is
-/// not "rom"). No external DTD or entity is ever read. Markup that DATs never hold and that
+/// not "rom"). No external DTD or entity is ever read. Text must be in UTF-8 or an encoding that
+/// keeps ASCII as it is (ISO-8859-n, windows-125n, as its declaration says); a zero byte or
+/// another declared encoding is a problem. Markup that DATs never hold and that
 /// would cost more than linear time is a problem: a declaration in the DTD (an entity, an
 /// attribute list, ...), and an element with more than 32 to 64 attributes (values that end
 /// in "=" count twice). So nothing is expanded beyond the predefined entities and character

@@ -5,6 +5,8 @@
 #include "host/file_names.h"
 #include "roms/file_pattern.h"
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -13,12 +15,16 @@ namespace vantro {
 
 namespace {
 
+const host::FilePattern& datPattern() {
+    static const host::FilePattern pattern(DatFilePattern);
+    return pattern;
+}
+
 /// The DAT files in `folder`, in name order; none when it is missing or cannot be listed.
 host::NameList datFilesIn(host::FileSystem& files, const QString& folder,
                           const std::function<void(const QString&)>& warn) {
-    static const host::FilePattern pattern(DatFilePattern);
     try {
-        return host::ListMatchingFiles(files, folder, pattern);
+        return host::ListMatchingFiles(files, folder, datPattern());
     } catch (const RuntimeError& error) {
         if (error.number() != ErrorNumber::PathNotFound)
             warn(QStringLiteral("Skipped the DAT folder %1: %2")
@@ -47,6 +53,24 @@ void HandBackFreedMemory() {
 #endif
 }
 
+// Warns of each link in `folder` named as a DAT that leads nowhere or loops: the listing of
+// files leaves it out, so it would be skipped in silence.
+void warnOfBrokenLinks(host::FileSystem& files, const QString& folder,
+                       const std::function<void(const QString&)>& warn) {
+    QStringList broken;
+    try {
+        for (const QStringView name : files.listBrokenLinks(folder))
+            if (datPattern().matches(name))
+                broken.append(WithFinalSeparator(folder) + name.toString());
+    } catch (const RuntimeError&) {
+        return; // the folder's own problem is reported as it is listed
+    }
+    std::sort(broken.begin(), broken.end());
+    for (const QString& path : broken)
+        warn(QStringLiteral("Skipped the DAT %1: a link that leads nowhere or loops")
+                 .arg(host::DisplayFileName(path)));
+}
+
 } // namespace
 
 DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
@@ -54,6 +78,7 @@ DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
     DatIndex index;
     for (const QString& folder : folders) {
         const QString prefix = WithFinalSeparator(folder);
+        warnOfBrokenLinks(files, folder, warn);
         for (const QStringView name : datFilesIn(files, folder, warn)) {
             const QString path = prefix + name.toString();
             QByteArray bytes;

@@ -19,7 +19,9 @@ inline const QString DatFilePattern = QStringLiteral("*.dat;*.xml");
 /// a DAT that cannot be read whole (including a file in neither form), is skipped with one
 /// line to `warn`, e.g. "Skipped the DAT /dats/nes.dat, line 12: <why>". A DAT whose ROMs were
 /// read but for some left out (DatContents::skipped) counts, with one line to `warn`, e.g.
-/// "Skipped 2 ROMs of the DAT /dats/nes.dat, the first at line 12: <why>".
+/// "Skipped 2 ROMs of the DAT /dats/nes.dat, the first at line 12: <why>". A link named as a DAT
+/// that leads nowhere or loops is skipped with "Skipped the DAT /dats/gone.dat: a link that
+/// leads nowhere or loops".
 DatIndex LoadDats(host::FileSystem& files, const QStringList& folders,
                   const std::function<void(const QString& warning)>& warn);
 

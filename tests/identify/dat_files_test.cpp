@@ -4,7 +4,12 @@
 #include "identify/dat_files.h"
 
 #include "common/runtime_error.h"
+#include "host/native_file_system.h"
+#include "support/files.h"
 #include "support/memory_file_system.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,30 @@ TEST(LoadDats, NoFoldersOrOnlyMissingOnesGiveAnEmptyIndexInSilence) {
     EXPECT_TRUE(LoadDats(files, {}, warn).empty());
     EXPECT_TRUE(LoadDats(files, {u"/nowhere"_s, u""_s}, warn).empty());
     EXPECT_EQ(warnings, 0);
+}
+
+// A link named as a DAT that leads nowhere or loops is not listed as a file: it is reported,
+// once, and the DATs beside it count.
+TEST(LoadDats, ReportsLinksThatLeadNowhereOrLoop) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    testing::WriteFile(folder + u"/good.dat"_s, ClrMameProDat("Alpha", 'a'));
+    ASSERT_TRUE(QFile::link(folder + u"/missing-target.dat"_s, folder + u"/gone.dat"_s));
+    ASSERT_TRUE(QFile::link(folder + u"/loop-b.xml"_s, folder + u"/loop-a.xml"_s));
+    ASSERT_TRUE(QFile::link(folder + u"/loop-a.xml"_s, folder + u"/loop-b.xml"_s));
+    ASSERT_TRUE(QFile::link(folder + u"/nowhere"_s, folder + u"/notes.txt"_s));
+    ASSERT_TRUE(QFile::link(folder + u"/good.dat"_s, folder + u"/linked.dat"_s));
+
+    host::NativeFileSystem files;
+    QStringList warnings;
+    const DatIndex index =
+        LoadDats(files, {folder}, [&](const QString& warning) { warnings.append(warning); });
+    const QString why = u": a link that leads nowhere or loops"_s;
+    EXPECT_EQ(warnings, (QStringList{u"Skipped the DAT "_s + folder + u"/gone.dat"_s + why,
+                                     u"Skipped the DAT "_s + folder + u"/loop-a.xml"_s + why,
+                                     u"Skipped the DAT "_s + folder + u"/loop-b.xml"_s + why}));
+    EXPECT_EQ(index.romCount(), 2); // good.dat, and again through linked.dat
 }
 
 } // namespace
