@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h> // environ, sync
 
@@ -110,6 +111,16 @@ Collection& TheCollection() {
     return collection;
 }
 
+/// The processor time of `who` (RUSAGE_SELF: every thread of this process; RUSAGE_CHILDREN: the
+/// programs it waited for), in milliseconds. The benchmark's own CPU column counts the main
+/// thread only; on a busy machine this is the figure that compares.
+double ProcessorMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 /// One check from its start to its last result; gives the longest time the event loop (the
 /// window's thread) went without turning meanwhile, in milliseconds.
 double Check(RomIdentities& identities, const Collection& collection) {
@@ -137,6 +148,7 @@ void BM_CheckRomFolder(benchmark::State& state) {
     const IdentityPlaces noCache{
         state.range(0) == 0 ? collection.places.datFolder : collection.packFolder, QString()};
     double longestStall = 0;
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state) {
         RomIdentities identities(files, noCache, [](const QString&) {});
         longestStall = std::max(longestStall, Check(identities, collection));
@@ -147,6 +159,7 @@ void BM_CheckRomFolder(benchmark::State& state) {
     }
     state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["cpu_ms"] = (ProcessorMs(RUSAGE_SELF) - start) / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
 }
 BENCHMARK(BM_CheckRomFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -166,6 +179,7 @@ void BM_Sha1sumSameFiles(benchmark::State& state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double start = ProcessorMs(RUSAGE_CHILDREN);
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
@@ -178,6 +192,7 @@ void BM_Sha1sumSameFiles(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&actions);
     state.counters["rom_reads"] = FolderRoms;
     state.counters["longest_stall_ms"] = 0;
+    state.counters["cpu_ms"] = (ProcessorMs(RUSAGE_CHILDREN) - start) / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
 }
 BENCHMARK(BM_Sha1sumSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -206,6 +221,7 @@ void BM_CheckRomFolderCached(benchmark::State& state) {
     }
     state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
     state.counters["longest_stall_ms"] = 0;
+    state.counters["cpu_ms"] = 0;
 }
 BENCHMARK(BM_CheckRomFolderCached)->Unit(benchmark::kMillisecond)->UseRealTime();
 

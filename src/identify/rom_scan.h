@@ -19,11 +19,12 @@ namespace vantro {
 /// a ROM's name), and reading and hashing it would only cost time.
 inline constexpr qint64 MaxHashedRomSize = qint64(16) * 1024 * 1024;
 
-/// The most bytes decompressed to reach and read the ROM inside an archive: 3 × MaxHashedRomSize
-/// (48 MiB). A solid 7z archive decompresses every entry before the ROM on the way to it; a few
-/// files beside a ROM (a manual, a picture) fit, gigabytes of filler do not. Decompressing the
-/// budget takes well under a second of one core for the methods 7z uses.
-inline constexpr qint64 MaxUnpackedForRom = 3 * MaxHashedRomSize;
+/// The most bytes decompressed to reach and read the ROM inside an archive: 2 × MaxHashedRomSize
+/// (32 MiB). A solid 7z archive decompresses every entry before the ROM on the way to it; a few
+/// files beside a ROM (a manual, a picture) fit, gigabytes of filler do not. The slowest method
+/// 7z writes, BZip2, decompressed 48 MiB in 1.1 s of one core here (PPMd 0.8 s, LZMA 0.25 s):
+/// twice the limit keeps any archive's scan within about a second.
+inline constexpr qint64 MaxUnpackedForRom = 2 * MaxHashedRomSize;
 
 struct RomScan;
 

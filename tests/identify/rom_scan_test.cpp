@@ -403,7 +403,7 @@ TEST(RomScanText, SaysWhatTheScanFoundBesidesTheDatVerdict) {
         {"a ROM behind too much to unpack",
          ArchiveProblem(file, Problem::TooCostly, {QStringLiteral("a.nes")}, 100),
          QStringLiteral("Too costly to read: reaching the ROM inside would unpack more than "
-                        "48 MiB")},
+                        "32 MiB")},
         {"a plain file over the limit", Scan(Outcome::TooLarge, file, MaxHashedRomSize + 1),
          QStringLiteral("Larger than 16 MiB: not hashed")},
         {"an archive over the limit", hugeArchive, QStringLiteral("Larger than 64 MiB: not read")},
