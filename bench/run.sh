@@ -128,6 +128,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHM
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
     vantro_bench_hash vantro_bench_identify vantro_bench_dat_pack vantro_bench_dat_memory \
+    vantro_bench_archive \
     vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
@@ -157,6 +158,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark hash
     run_benchmark identify
     run_benchmark dat_pack
+    run_benchmark archive
     echo "== dat_memory"
     "$build/bench/vantro_bench_dat_memory" | tee "$work/dat_memory.txt"
 fi
@@ -305,6 +307,12 @@ table="$work/table.md"
         echo "| The same check with a pack of 92 DATs (110,000 entries) beside the DAT, loaded first | $check_pack ms | $same_sha1sum ms (\`sha1sum\`) | $(ratio "$check_pack" "$same_sha1sum") | for reference | |"
         pack=$(median_ms BM_LoadDatPack/min_time:2.000/real_time)
         echo "| Loading a DAT pack of 92 DATs, 110,000 entries, 28 MB (LoadDats) | $pack ms | | | < 500 ms | $(verdict "$(awk -v a="$pack" 'BEGIN { print (a < 500) }')") |"
+        # The benchmark's own CPU column is the processor time of its one thread.
+        for method in 0:LZMA 1:LZMA2 2:PPMd 3:BZip2 4:Deflate; do
+            cpu=$(awk -F, -v want="\"BM_ReadRomBehindTheBudget/${method%%:*}/iterations:3/real_time_median\"" '$1 == want { printf "%.0f", $4 * (($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "s") ? 1e3 : 1) }' "$work"/*.csv)
+            echo "| A ROM behind the whole unpacking budget (32 MiB) in a solid 7z archive, ${method#*:}: processor time | ${cpu:-n/a} ms | | | < 1000 ms | $(verdict "$(awk -v a="${cpu:-99999}" 'BEGIN { print (a < 1000) }')") |"
+        done
+        echo "| A ROM behind 20 times the budget: refused as too costly | $(median_ms BM_RefuseRomBehindTwentyBudgets/real_time) ms | | | for reference | |"
         # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>".
         if [ -s "$work/dat_memory.txt" ]; then
             awk '/: (current|highest)/ { more = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)

@@ -28,16 +28,12 @@ QByteArray nativePath(const QString& path) {
     return EncodeFileName(path);
 }
 
-QString shownPath(const QString& path) {
-    return DisplayFileName(path);
-}
-
 [[noreturn]] void throwPathNotFound(const QString& path) {
-    throw RuntimeError::withNumber(ErrorNumber::PathNotFound, shownPath(path));
+    throw RuntimeError::withNumber(ErrorNumber::PathNotFound, DisplayFileName(path));
 }
 
 [[noreturn]] void throwPermissionDenied(const QString& path) {
-    throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, shownPath(path));
+    throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, DisplayFileName(path));
 }
 
 bool isFolder(const QByteArray& path) {
@@ -210,7 +206,7 @@ int openRegularFile(const QString& path, struct stat& info) {
         const int error = errno;
         if (error == ENOENT) {
             if (isFolder(posix::FolderOf(native)))
-                throw RuntimeError::withNumber(ErrorNumber::FileNotFound, shownPath(path));
+                throw RuntimeError::withNumber(ErrorNumber::FileNotFound, DisplayFileName(path));
             throwPathNotFound(path);
         }
         if (error == ENOTDIR)
@@ -227,7 +223,8 @@ int openRegularFile(const QString& path, struct stat& info) {
                                        posix::PathWithReason(path, EISDIR));
     if (!S_ISREG(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
-                                       shownPath(path) + QStringLiteral(": not a regular file"));
+                                       DisplayFileName(path) +
+                                           QStringLiteral(": not a regular file"));
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         posix::ThrowAccessError(path, errno);
