@@ -1,8 +1,11 @@
 // The check of a ROM folder against the DATs as the window runs it (RomIdentities), from its
-// start to its last result: 3,000 ROMs of 128 KiB (384 MiB, from the page cache) hashed in both
-// forms on the check's threads; and the next start, with every hash in the cache, which reads no
-// ROM. The `sha1sum` row to compare with is the hash bench's, over a folder of the same shape.
+// start to its last result: 3,000 ROMs of 128 KiB (384 MiB, from the page cache) hashed on the
+// check's threads (one SHA-1 pass each: no DAT lists their whole bytes), with one small DAT and
+// again with a pack of a real pack's shape beside it (92 DATs, 110,000 entries, loaded by the
+// check first); `sha1sum` over the same files in the same run; and the next start, with every
+// hash in the cache, which reads no ROM.
 #include "bench/bench_support.h"
+#include "bench/dat_pack.h"
 #include "host/native_file_system.h"
 #include "identify/rom_identities.h"
 
@@ -18,8 +21,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
-#include <unistd.h> // sync
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h> // environ, sync
 
 namespace {
 
@@ -69,15 +77,19 @@ struct Collection {
     QString roms = root.filePath(QStringLiteral("roms"));
     IdentityPlaces places{root.filePath(QStringLiteral("dat")),
                           root.filePath(QStringLiteral("cache/rom-hashes"))};
+    /// The same DAT beside a pack of a real pack's shape.
+    QString packFolder = root.filePath(QStringLiteral("pack"));
     host::NameList names;
 
     Collection() {
         host::NativeFileSystem files;
         files.makeFolder(roms);
         files.makeFolder(places.datFolder);
-        files.writeFile(
-            places.datFolder + QStringLiteral("/set.dat"),
-            "game ( name \"Example\" rom ( name example.nes size 16 crc 00000000 ) )\n");
+        const QByteArray dat =
+            "game ( name \"Example\" rom ( name example.nes size 16 crc 00000000 ) )\n";
+        files.writeFile(places.datFolder + QStringLiteral("/set.dat"), dat);
+        bench::WriteDatPack(packFolder);
+        files.writeFile(packFolder + QStringLiteral("/set.dat"), dat);
         for (int i = 0; i < FolderRoms; ++i) {
             QByteArray rom(FolderRomSize, Qt::Uninitialized);
             QRandomGenerator random{quint32(i)};
@@ -89,12 +101,24 @@ struct Collection {
         names = files.listFiles(roms);
         for (qsizetype i = 0; i < names.size(); ++i)
             files.readFile(roms + u'/' + names.at(i).toString());
+        for (const QStringView name : files.listFiles(packFolder))
+            files.readFile(packFolder + u'/' + name.toString());
     }
 };
 
 Collection& TheCollection() {
     static Collection collection;
     return collection;
+}
+
+/// The processor time of `who` (RUSAGE_SELF: every thread of this process; RUSAGE_CHILDREN: the
+/// programs it waited for), in milliseconds. The benchmark's own CPU column counts the main
+/// thread only; on a busy machine this is the figure that compares.
+double ProcessorMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 /// One check from its start to its last result; gives the longest time the event loop (the
@@ -117,12 +141,14 @@ double Check(RomIdentities& identities, const Collection& collection) {
     return double(longest) / 1e6;
 }
 
-// Every ROM read and hashed: no cache file.
+// Every ROM read and hashed: no cache file. Argument 0: the one small DAT; 1: the pack too.
 void BM_CheckRomFolder(benchmark::State& state) {
     Collection& collection = TheCollection();
     CountingFiles files(collection.roms);
-    const IdentityPlaces noCache{collection.places.datFolder, QString()};
+    const IdentityPlaces noCache{
+        state.range(0) == 0 ? collection.places.datFolder : collection.packFolder, QString()};
     double longestStall = 0;
+    const double start = ProcessorMs(RUSAGE_SELF);
     for (auto _ : state) {
         RomIdentities identities(files, noCache, [](const QString&) {});
         longestStall = std::max(longestStall, Check(identities, collection));
@@ -133,9 +159,43 @@ void BM_CheckRomFolder(benchmark::State& state) {
     }
     state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["cpu_ms"] = (ProcessorMs(RUSAGE_SELF) - start) / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
 }
-BENCHMARK(BM_CheckRomFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckRomFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// `sha1sum` over the same 3,000 files, its output thrown away: one SHA-1 pass of each on one
+/// core, in one process.
+void BM_Sha1sumSameFiles(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    std::vector<QByteArray> arguments{"sha1sum"};
+    for (qsizetype i = 0; i < collection.names.size(); ++i)
+        arguments.push_back(
+            QFile::encodeName(collection.roms + u'/' + collection.names.at(i).toString()));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double start = ProcessorMs(RUSAGE_CHILDREN);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "sha1sum", &actions, nullptr, argv.data(), environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sha1sum failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["rom_reads"] = FolderRoms;
+    state.counters["longest_stall_ms"] = 0;
+    state.counters["cpu_ms"] = (ProcessorMs(RUSAGE_CHILDREN) - start) / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FolderRoms * FolderRomSize);
+}
+BENCHMARK(BM_Sha1sumSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A start with every ROM in the cache, as after a first start: the cache file is read, each
 // file's facts looked at, and no ROM read.
@@ -160,6 +220,8 @@ void BM_CheckRomFolderCached(benchmark::State& state) {
         }
     }
     state.counters["rom_reads"] = double(files.romReads) / double(state.iterations());
+    state.counters["longest_stall_ms"] = 0;
+    state.counters["cpu_ms"] = 0;
 }
 BENCHMARK(BM_CheckRomFolderCached)->Unit(benchmark::kMillisecond)->UseRealTime();
 

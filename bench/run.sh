@@ -130,8 +130,9 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
-    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_minimal_list \
-    vantro_bench_startup_fixture vantro_startup_probe
+    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_dat_pack \
+    vantro_bench_dat_memory vantro_bench_archive \
+    vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -160,6 +161,10 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark hash
     run_benchmark identify
     run_benchmark check_stall
+    run_benchmark dat_pack
+    run_benchmark archive
+    echo "== dat_memory"
+    "$build/bench/vantro_bench_dat_memory" | tee "$work/dat_memory.txt"
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -299,10 +304,26 @@ table="$work/table.md"
         sha1sum=$(median_ms BM_Sha1sumFolder/real_time)
         echo "| Scanning 3,000 ROMs of 128 KiB from the page cache (ScanRom: read, SHA-1 and CRC-32 of both forms), a reader on each of two cores as the check reads | $scan ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$scan" "$sha1sum") | for reference | |"
         echo "| The same scan on one thread | $(median_ms BM_ScanRomFolder/threads:1/real_time) ms | | $(ratio "$(median_ms BM_ScanRomFolder/threads:1/real_time)" "$sha1sum") | for reference | |"
-        check=$(median_ms BM_CheckRomFolder/real_time)
-        echo "| Identifying 3,000 ROMs of 128 KiB against a DAT, as the window does (RomIdentities: from the check's start to its last result, both forms hashed on its threads) | $check ms | $sha1sum ms (\`sha1sum\`, one form) | $(ratio "$check" "$sha1sum") | ≤ 1× \`sha1sum\` | $(verdict "$(awk -v a="$check" -v b="$sha1sum" 'BEGIN { print (a <= b) }')") |"
-        stall=$(median_counter BM_CheckRomFolder/real_time longest_stall_ms)
+        check=$(median_ms BM_CheckRomFolder/0/real_time)
+        same_sha1sum=$(median_ms BM_Sha1sumSameFiles/real_time)
+        echo "| Identifying 3,000 ROMs of 128 KiB against a DAT, as the window does (RomIdentities: from the check's start to its last result, one SHA-1 pass each on its threads) | $check ms | $same_sha1sum ms (\`sha1sum\` over the same files, same run) | $(ratio "$check" "$same_sha1sum") | ≤ 0.5× \`sha1sum\` | $(verdict "$(awk -v a="$check" -v b="$same_sha1sum" 'BEGIN { print (a <= 0.5 * b) }')") |"
+        stall=$(median_counter BM_CheckRomFolder/0/real_time longest_stall_ms)
         echo "| The same check: longest time the window's thread went without turning | $stall ms | | | < 50 ms | $(verdict "$(awk -v a="$stall" 'BEGIN { print (a < 50) }')") |"
+        check_pack=$(median_ms BM_CheckRomFolder/1/real_time)
+        echo "| The same check with a pack of 92 DATs (110,000 entries) beside the DAT, loaded first | $check_pack ms | $same_sha1sum ms (\`sha1sum\`) | $(ratio "$check_pack" "$same_sha1sum") | for reference | |"
+        pack=$(median_ms BM_LoadDatPack/min_time:2.000/real_time)
+        echo "| Loading a DAT pack of 92 DATs, 110,000 entries, 28 MB (LoadDats) | $pack ms | | | < 500 ms | $(verdict "$(awk -v a="$pack" 'BEGIN { print (a < 500) }')") |"
+        # The benchmark's own CPU column is the processor time of its one thread.
+        for method in 0:LZMA 1:LZMA2 2:PPMd 3:BZip2 4:Deflate; do
+            cpu=$(awk -F, -v want="\"BM_ReadRomBehindTheBudget/${method%%:*}/iterations:3/real_time_median\"" '$1 == want { printf "%.0f", $4 * (($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "s") ? 1e3 : 1) }' "$work"/*.csv)
+            echo "| A ROM behind the whole unpacking budget (32 MiB) in a solid 7z archive, ${method#*:}: processor time | ${cpu:-n/a} ms | | | < 1000 ms | $(verdict "$(awk -v a="${cpu:-99999}" 'BEGIN { print (a < 1000) }')") |"
+        done
+        echo "| A ROM behind 20 times the budget: refused as too costly | $(median_ms BM_RefuseRomBehindTwentyBudgets/real_time) ms | | | for reference | |"
+        # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>".
+        if [ -s "$work/dat_memory.txt" ]; then
+            awk '/: (current|highest)/ { more = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)
+                printf "| Memory with the DAT pack, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, more, (more <= 40 ? "met" : "**not met**") }' "$work/dat_memory.txt"
+        fi
         # The cached check skips with an error, and so gives no time, when it reads a ROM.
         cached=$(median_ms BM_CheckRomFolderCached/real_time)
         echo "| The next start, every hash in the cache: the same check, no ROM read | $cached ms | | | no ROM read | $(verdict "$([ "$cached" != n/a ] && echo 1 || echo 0)") |"

@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!contents.problem) {
         const DatContents reread = vantro::ReadClrMameProDat(WrittenAsClrMamePro(contents.roms));
         Check(!reread.problem, "the ROMs read, written as text, can be read");
+        Check(reread.skipped.isEmpty(), "the ROMs read, written again, leave none out");
         Check(reread.roms == contents.roms, "the ROMs read survive writing and reading again");
     }
     return 0;

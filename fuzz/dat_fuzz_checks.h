@@ -19,11 +19,17 @@ inline void Check(bool holds, const char* property) {
         Fail(property);
 }
 
-/// A DAT with a problem gives no ROMs, and the problem's line lies in the input (`lines` is the
-/// most lines the input can have); every ROM's fields are in their ranges.
+/// A DAT with a problem gives no ROMs and no ROMs left out, and the problem's line, like the line
+/// of each ROM left out, lies in the input (`lines` is the most lines the input can have); every
+/// ROM's fields are in their ranges.
 inline void CheckContents(const DatContents& contents, qsizetype lines) {
+    for (const DatProblem& skipped : contents.skipped) {
+        Check(skipped.line >= 1 && skipped.line <= lines, "a ROM left out has its line in the input");
+        Check(!skipped.message.isEmpty(), "a ROM left out says why");
+    }
     if (contents.problem) {
         Check(contents.roms.isEmpty(), "a DAT with a problem gives no ROMs");
+        Check(contents.skipped.isEmpty(), "a DAT with a problem leaves out no ROMs of its own");
         Check(contents.problem->line >= 1 && contents.problem->line <= lines,
               "the problem's line lies in the input");
         Check(!contents.problem->message.isEmpty(), "the problem says what it is");

@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!contents.problem) {
         const DatContents reread = vantro::ReadXmlDat(WrittenAsXml(contents.roms));
         Check(!reread.problem, "the ROMs read, written as XML, can be read");
+        Check(reread.skipped.isEmpty(), "the ROMs read, written again, leave none out");
         Check(reread.roms == contents.roms, "the ROMs read survive writing and reading again");
     }
     return 0;

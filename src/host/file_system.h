@@ -60,6 +60,11 @@ public:
     /// above).
     virtual NameList listFiles(const QString& folder) = 0;
 
+    /// Names (no folder part) of the links in `folder` that lead nowhere or loop, which listFiles
+    /// leaves out; hidden ones left out too; in no particular order. None where the system or
+    /// the double knows of no links. Throws as listFiles does. Safe from another thread.
+    virtual NameList listBrokenLinks(const QString& /*folder*/) { return {}; }
+
     /// Names (no folder part) of the folders in `folder`, links to folders included, in no
     /// particular order; never "." or "..", and hidden ones (names that begin with ".") only
     /// when `hiddenToo`. Names keep the system's exact bytes, as listFiles gives them. Throws as

@@ -14,6 +14,7 @@ public:
     void changeDrive(const QString& path) override;
     void changeFolder(const QString& folder) override;
     NameList listFiles(const QString& folder) override;
+    NameList listBrokenLinks(const QString& folder) override;
     NameList listFolders(const QString& folder, bool hiddenToo) override;
     bool exists(const QString& path) override;
     qint64 folderStamp(const QString& folder) override;

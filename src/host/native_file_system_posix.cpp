@@ -28,16 +28,12 @@ QByteArray nativePath(const QString& path) {
     return EncodeFileName(path);
 }
 
-QString shownPath(const QString& path) {
-    return DisplayFileName(path);
-}
-
 [[noreturn]] void throwPathNotFound(const QString& path) {
-    throw RuntimeError::withNumber(ErrorNumber::PathNotFound, shownPath(path));
+    throw RuntimeError::withNumber(ErrorNumber::PathNotFound, DisplayFileName(path));
 }
 
 [[noreturn]] void throwPermissionDenied(const QString& path) {
-    throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, shownPath(path));
+    throw RuntimeError::withNumber(ErrorNumber::PermissionDenied, DisplayFileName(path));
 }
 
 bool isFolder(const QByteArray& path) {
@@ -144,6 +140,16 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
     return names;
 }
 
+NameList NativeFileSystem::listBrokenLinks(const QString& folder) {
+    FolderListing listing(folder);
+    NameList names;
+    while (const dirent* entry = listing.next()) {
+        if (entry->d_name[0] != '.' && kindOf(listing.get(), entry) == EntryKind::Nothing)
+            names.appendFileName(QByteArrayView(entry->d_name));
+    }
+    return names;
+}
+
 NameList NativeFileSystem::listFolders(const QString& folder, bool hiddenToo) {
     FolderListing listing(folder);
     NameList names;
@@ -200,7 +206,7 @@ int openRegularFile(const QString& path, struct stat& info) {
         const int error = errno;
         if (error == ENOENT) {
             if (isFolder(posix::FolderOf(native)))
-                throw RuntimeError::withNumber(ErrorNumber::FileNotFound, shownPath(path));
+                throw RuntimeError::withNumber(ErrorNumber::FileNotFound, DisplayFileName(path));
             throwPathNotFound(path);
         }
         if (error == ENOTDIR)
@@ -217,7 +223,8 @@ int openRegularFile(const QString& path, struct stat& info) {
                                        posix::PathWithReason(path, EISDIR));
     if (!S_ISREG(info.st_mode))
         throw RuntimeError::withNumber(ErrorNumber::PathFileAccessError,
-                                       shownPath(path) + QStringLiteral(": not a regular file"));
+                                       DisplayFileName(path) +
+                                           QStringLiteral(": not a regular file"));
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         posix::ThrowAccessError(path, errno);

@@ -128,6 +128,17 @@ NameList NativeFileSystem::listFiles(const QString& folder) {
     return names;
 }
 
+NameList NativeFileSystem::listBrokenLinks(const QString& folder) {
+    QDirIterator entries(listableFolder(folder).path(), QDir::Files | QDir::System);
+    NameList names;
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        if (entry.isSymbolicLink() && !entry.exists())
+            names.append(entry.fileName());
+    }
+    return names;
+}
+
 NameList NativeFileSystem::listFolders(const QString& folder, bool hiddenToo) {
     QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
     if (hiddenToo)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale> // newlocale, uselocale
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -74,7 +75,8 @@ bool isEmptyZip(QByteArrayView bytes) {
 }
 
 struct Entry {
-    int index = 0; ///< among all entries, in the archive's order
+    int index = 0;         ///< among all entries, in the archive's order
+    qint64 sizeBefore = 0; ///< the declared sizes of the regular files before it, added up
     QString name;
     std::optional<qint64> declaredSize;
     bool encrypted = false;
@@ -93,24 +95,38 @@ ArchiveRom listFailure(archive* reader) {
     return rom;
 }
 
-// The regular files of the archive, or the failure of its list.
-std::variant<std::vector<Entry>, ArchiveRom> listFiles(QByteArrayView bytes) {
-    const Reader reader = openReader(bytes);
+struct Listing {
     std::vector<Entry> files;
+    bool sevenZip = false;
+};
+
+// The regular files of the archive, or the failure of its list. Listing decompresses no entry's
+// data (libarchive's 7z reader only notes what a skipped entry would cost).
+std::variant<Listing, ArchiveRom> listFiles(QByteArrayView bytes) {
+    const Reader reader = openReader(bytes);
+    Listing listing;
+    std::vector<Entry>& files = listing.files;
+    qint64 sizeBefore = 0;
     archive_entry* entry = nullptr;
     for (int index = 0;; ++index) {
         const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            return files;
+        if (status == ARCHIVE_EOF) {
+            listing.sevenZip = archive_format(reader.get()) == ARCHIVE_FORMAT_7ZIP;
+            return listing;
+        }
         if (status < ARCHIVE_WARN) // a warning is about a name that did not convert
             return listFailure(reader.get());
         if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
         // libarchive gives sizes as signed numbers: a negative one counts as unknown.
         const bool sized = archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0;
-        files.push_back({index, entryName(entry),
-                         sized ? std::optional<qint64>(archive_entry_size(entry)) : std::nullopt,
-                         archive_entry_is_encrypted(entry) != 0});
+        const std::optional<qint64> size =
+            sized ? std::optional<qint64>(archive_entry_size(entry)) : std::nullopt;
+        files.push_back(
+            {index, sizeBefore, entryName(entry), size, archive_entry_is_encrypted(entry) != 0});
+        // Sizes past any real archive's saturate instead of overflowing.
+        sizeBefore +=
+            std::min(size.value_or(0), std::numeric_limits<qint64>::max() / 2 - sizeBefore);
     }
 }
 
@@ -164,7 +180,7 @@ void readRom(QByteArrayView bytes, const Entry& rom, qint64 maxRomSize, ArchiveR
 
 ArchiveRom ReadArchiveRom(QByteArrayView archive,
                           const std::function<bool(QStringView entryName)>& isRomName,
-                          qint64 maxRomSize) {
+                          qint64 maxRomSize, qint64 maxUnpacked) {
     ArchiveRom result;
     if (isEmptyZip(archive)) {
         result.problem = Problem::NoRom;
@@ -174,7 +190,8 @@ ArchiveRom ReadArchiveRom(QByteArrayView archive,
     auto listed = listFiles(archive);
     if (auto* failure = std::get_if<ArchiveRom>(&listed))
         return *failure;
-    const std::vector<Entry>& files = std::get<std::vector<Entry>>(listed);
+    const std::vector<Entry>& files = std::get<Listing>(listed).files;
+    const bool sevenZip = std::get<Listing>(listed).sevenZip;
 
     std::vector<const Entry*> roms;
     for (const Entry& file : files)
@@ -199,6 +216,11 @@ ArchiveRom ReadArchiveRom(QByteArrayView archive,
     } else if (rom.declaredSize.value_or(0) > maxRomSize) {
         result.problem = Problem::TooLarge;
         result.romSize = *rom.declaredSize;
+    } else if (const qint64 cost =
+                   (sevenZip ? rom.sizeBefore : 0) + rom.declaredSize.value_or(maxRomSize);
+               cost > maxUnpacked) {
+        result.problem = Problem::TooCostly;
+        result.romSize = rom.declaredSize.value_or(0);
     } else {
         readRom(archive, rom, maxRomSize, result);
     }

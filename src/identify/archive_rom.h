@@ -19,6 +19,7 @@ struct ArchiveRom {
         TooLarge,    ///< the ROM is larger than the limit: not read
         NoRom,       ///< no entry is taken for the ROM
         SeveralRoms, ///< several entries are ROMs: `romNames`, none read
+        TooCostly,   ///< reaching the ROM would decompress more than the budget: not read
     };
     Problem problem = Problem::None;
     QString detail; ///< the archive library's message, for Damaged
@@ -28,7 +29,7 @@ struct ArchiveRom {
     QStringList romNames;
     QByteArray bytes; ///< the ROM's content, only when problem is None
     /// The ROM's size when read; for TooLarge, its declared size, or the bytes it had when it
-    /// outgrew the limit while read.
+    /// outgrew the limit while read; for TooCostly, its declared size.
     qint64 romSize = 0;
 
     friend bool operator==(const ArchiveRom&, const ArchiveRom&) = default;
@@ -38,9 +39,13 @@ struct ArchiveRom {
 /// The ROM is the one regular file whose name `isRomName` accepts; when it accepts none, the
 /// only regular file if there is exactly one. Only the archive's list of entries and the ROM's
 /// own data are decompressed. A ROM declared larger than `maxRomSize`, or that turns out larger
-/// while it is read, is TooLarge. A bad checksum while reading is Damaged. Safe from any thread.
+/// while it is read, is TooLarge. In a 7z archive the entries before the ROM may share its
+/// compressed stream (a solid archive), and reaching the ROM then decompresses them all: when
+/// their declared sizes and the ROM's add up to more than `maxUnpacked`, the ROM is TooCostly
+/// and nothing is decompressed. (A zip's entries are reached directly: only the ROM's size
+/// counts.) A bad checksum while reading is Damaged. Safe from any thread.
 ArchiveRom ReadArchiveRom(QByteArrayView archive,
                           const std::function<bool(QStringView entryName)>& isRomName,
-                          qint64 maxRomSize);
+                          qint64 maxRomSize, qint64 maxUnpacked);
 
 } // namespace vantro

@@ -97,10 +97,10 @@ public:
         if (m_tokens.problem())
             m_problem = m_tokens.problem();
         if (m_problem)
-            return {{}, m_problem};
+            return {{}, m_problem, {}};
         for (DatRom& rom : m_roms)
             rom.system = m_system;
-        return {std::move(m_roms), std::nullopt};
+        return {std::move(m_roms), std::nullopt, std::move(m_skipped)};
     }
 
 private:
@@ -206,10 +206,16 @@ private:
         Token value;
         while (!m_problem && nextPair(openLine, u"game", key, value)) {
             if (key.text == "rom") {
-                if (value.kind != Token::Kind::Open)
-                    fail(value.line, QStringLiteral("Expected \"(\" after rom."));
-                else
+                if (value.kind == Token::Kind::Open) {
                     readRom(value.line);
+                } else if (value.text.startsWith('(')) {
+                    // "rom (name": the group is there, but its first key is not told apart.
+                    m_skipped.append({value.line, QStringLiteral("Expected a space after the "
+                                                                 "\"(\" of rom.")});
+                    skipGroup(value.line, u"rom");
+                } else {
+                    fail(value.line, QStringLiteral("Expected \"(\" after rom."));
+                }
             } else if (value.kind == Token::Kind::Open) {
                 skipGroup(value.line, u"group");
             } else if (key.text == "name") {
@@ -221,19 +227,27 @@ private:
             m_roms[i].game = game;
     }
 
+    /// Reads a ROM's group; a field that cannot be read leaves the ROM out, not the DAT.
     void readRom(int openLine) {
         DatRom rom;
+        std::optional<DatProblem> spoiled;
         Token key;
         Token value;
+        const auto decode = [this](QByteArrayView text) { return decoded(text); };
         while (!m_problem && nextPair(openLine, u"rom", key, value)) {
             if (value.kind == Token::Kind::Open) {
                 skipGroup(value.line, u"group");
                 continue;
             }
-            if (auto problem = SetRomField(rom, decoded(key.text), decoded(value.text)))
-                fail(value.line, *problem);
+            auto problem = SetRomField(rom, key.text, value.text, decode);
+            if (problem && !spoiled)
+                spoiled = DatProblem{value.line, *problem};
         }
-        if (!m_problem)
+        if (m_problem)
+            return;
+        if (spoiled)
+            m_skipped.append(*spoiled);
+        else
             m_roms.append(std::move(rom));
     }
 
@@ -245,6 +259,7 @@ private:
                                                     QStringDecoder::Flag::ConvertInitialBom};
     QList<DatRom> m_roms;
     QString m_system;
+    QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;
 };
 

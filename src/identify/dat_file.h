@@ -31,20 +31,27 @@ struct DatProblem {
 };
 
 /// What a DAT holds: its ROMs in the order written, or, when it cannot be read, the first
-/// problem and no ROMs at all (a DAT counts whole or not at all).
+/// problem and no ROMs at all. A ROM with a field that cannot be read (a crc "0x1A2B3C4D", a
+/// size "12k") or a group that cannot be told apart ("rom (name" with no space) is left out
+/// and noted in `skipped`: the DAT's other ROMs count.
 struct DatContents {
     QList<DatRom> roms; ///< each with the header's name as its `system`
     std::optional<DatProblem> problem;
+    QList<DatProblem> skipped = {}; ///< each ROM left out: its line and why; none with a problem
 };
 
 /// Reads a DAT in either form, told from its first bytes other than white space (and a UTF-8
-/// byte order mark): "<" is the XML form, anything else the ClrMamePro form. Empty or blank
-/// bytes are a problem. Pure; time and memory linear in the input.
+/// byte order mark): "<" is the XML form, anything else the ClrMamePro form. Text with a UTF-16
+/// byte order mark (either byte order) is read as the same text in UTF-8; an XML declaration's
+/// encoding then counts as UTF-8. Empty or blank bytes are a problem. Pure; time and memory
+/// linear in the input.
 DatContents ReadDat(QByteArrayView bytes);
 
 /// Reads the XML (Logiqx datafile) form: the `rom` elements of each `game` under the root
 /// `datafile`; other elements and attributes are ignored, and names count whole ("x:rom" is
-/// not "rom"). No external DTD or entity is ever read. Markup that DATs never hold and that
+/// not "rom"). No external DTD or entity is ever read. Text must be in UTF-8 or an encoding that
+/// keeps ASCII as it is (ISO-8859-n, windows-125n, as its declaration says); a zero byte or
+/// another declared encoding is a problem. Markup that DATs never hold and that
 /// would cost more than linear time is a problem: a declaration in the DTD (an entity, an
 /// attribute list, ...), and an element with more than 32 to 64 attributes (values that end
 /// in "=" count twice). So nothing is expanded beyond the predefined entities and character

@@ -10,8 +10,7 @@ constexpr qsizetype Sha1Digits = 40;
 constexpr qsizetype MostCrcDigits = 8;
 constexpr qsizetype LongestValueShown = 48;
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
+int hexDigit(char16_t u) {
     if (u >= u'0' && u <= u'9')
         return u - u'0';
     if (u >= u'a' && u <= u'f')
@@ -21,63 +20,79 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-bool allHex(QStringView text) {
-    for (const QChar c : text)
-        if (hexDigit(c) < 0)
+// The code of one character of either kind of view (bytes count as Latin-1: every character
+// these fields take is ASCII).
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+template <typename View> bool allHex(View text) {
+    for (const auto c : text)
+        if (hexDigit(unit(c)) < 0)
             return false;
     return true;
 }
 
-/// `value` as a message shows it: quoted, cut short when long.
-QString shown(QStringView value) {
-    if (value.size() <= LongestValueShown)
-        return u'"' + value.toString() + u'"';
-    return u'"' + value.first(LongestValueShown).toString() + QStringLiteral("…\"");
+QString text(QStringView value) {
+    return value.toString();
+}
+QString text(QByteArrayView value) {
+    return QString::fromUtf8(value);
 }
 
-std::optional<QString> readSize(QStringView text, qint64& size) {
+/// `value` as a message shows it: quoted, cut short when long.
+template <typename View> QString shown(View value) {
+    if (value.size() <= LongestValueShown)
+        return u'"' + text(value) + u'"';
+    return u'"' + text(value.first(LongestValueShown)) + QStringLiteral("…\"");
+}
+
+template <typename View> std::optional<QString> readSize(View digits, qint64& size) {
     qint64 value = 0;
-    bool digits = !text.isEmpty();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    bool allDigits = !digits.isEmpty();
+    for (const auto c : digits) {
+        const char16_t u = unit(c);
         if (u < u'0' || u > u'9') {
-            digits = false;
+            allDigits = false;
             break;
         }
         if (value > (std::numeric_limits<qint64>::max() - (u - u'0')) / 10)
-            return QStringLiteral("The size %1 is too large.").arg(shown(text));
+            return QStringLiteral("The size %1 is too large.").arg(shown(digits));
         value = value * 10 + (u - u'0');
     }
-    if (!digits)
-        return QStringLiteral("The size %1 is not a whole number of bytes.").arg(shown(text));
+    if (!allDigits)
+        return QStringLiteral("The size %1 is not a whole number of bytes.").arg(shown(digits));
     size = value;
     return std::nullopt;
 }
 
-std::optional<QString> readCrc(QStringView text, std::optional<quint32>& crc) {
-    if (text.isEmpty()) {
+template <typename View> std::optional<QString> readCrc(View digits, std::optional<quint32>& crc) {
+    if (digits.isEmpty()) {
         crc.reset();
         return std::nullopt;
     }
-    if (text.size() > MostCrcDigits || !allHex(text))
-        return QStringLiteral("The crc %1 is not 8 hexadecimal digits.").arg(shown(text));
+    if (digits.size() > MostCrcDigits || !allHex(digits))
+        return QStringLiteral("The crc %1 is not 8 hexadecimal digits.").arg(shown(digits));
     quint32 value = 0;
-    for (const QChar c : text)
-        value = value << 4U | quint32(hexDigit(c));
+    for (const auto c : digits)
+        value = value << 4U | quint32(hexDigit(unit(c)));
     crc = value;
     return std::nullopt;
 }
 
-std::optional<QString> readSha1(QStringView text, QByteArray& sha1) {
-    if (text.isEmpty()) {
+template <typename View> std::optional<QString> readSha1(View digits, QByteArray& sha1) {
+    if (digits.isEmpty()) {
         sha1.clear();
         return std::nullopt;
     }
-    if (text.size() != Sha1Digits || !allHex(text))
-        return QStringLiteral("The sha1 %1 is not 40 hexadecimal digits.").arg(shown(text));
+    if (digits.size() != Sha1Digits || !allHex(digits))
+        return QStringLiteral("The sha1 %1 is not 40 hexadecimal digits.").arg(shown(digits));
     QByteArray bytes(Sha1Digits / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(hexDigit(text[2 * i]) << 4 | hexDigit(text[2 * i + 1]));
+        bytes[i] = char(hexDigit(unit(digits[2 * i])) << 4 | hexDigit(unit(digits[2 * i + 1])));
     sha1 = bytes;
     return std::nullopt;
 }
@@ -95,6 +110,21 @@ std::optional<QString> SetRomField(DatRom& rom, QStringView key, QStringView val
         return readSha1(value.trimmed(), rom.sha1);
     else if (key == u"status")
         rom.status = value.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> SetRomField(DatRom& rom, QByteArrayView key, QByteArrayView value,
+                                   const std::function<QString(QByteArrayView)>& decode) {
+    if (key == "name")
+        rom.name = decode(value);
+    else if (key == "size")
+        return readSize(value.trimmed(), rom.size);
+    else if (key == "crc")
+        return readCrc(value.trimmed(), rom.crc32);
+    else if (key == "sha1")
+        return readSha1(value.trimmed(), rom.sha1);
+    else if (key == "status")
+        rom.status = decode(value);
     return std::nullopt;
 }
 

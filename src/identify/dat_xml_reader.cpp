@@ -42,8 +42,18 @@ std::optional<DatProblem> findCostlyMarkup(QByteArrayView bytes) {
             tagLine = line;
             attributes = 0;
             const QByteArrayView rest = bytes.sliced(i);
-            if (rest.startsWith("<!") && !rest.startsWith("<!--") &&
-                !rest.startsWith("<![CDATA[") && !rest.startsWith("<!DOCTYPE")) {
+            // A comment or a CDATA section declares nothing, whatever it holds; the reader
+            // reports one left open.
+            const bool comment = rest.startsWith("<!--");
+            if (comment || rest.startsWith("<![CDATA[")) {
+                const QByteArrayView close = comment ? "-->" : "]]>";
+                const qsizetype end = rest.indexOf(close, comment ? 4 : 9);
+                const QByteArrayView skipped = end < 0 ? rest : rest.first(end + close.size());
+                line += int(skipped.count('\n'));
+                i += skipped.size() - 1;
+                continue;
+            }
+            if (rest.startsWith("<!") && !rest.startsWith("<!DOCTYPE")) {
                 qsizetype end = 2;
                 while (end < qMin<qsizetype>(rest.size(), 12) && isAsciiLetter(rest[end]))
                     ++end;
@@ -64,6 +74,51 @@ std::optional<DatProblem> findCostlyMarkup(QByteArrayView bytes) {
     return std::nullopt;
 }
 
+/// True for the encodings whose bytes below 0x80 are ASCII and stand for themselves, so that
+/// findCostlyMarkup sees the markup as the reader will: UTF-8, ASCII, ISO-8859-n, windows-125n.
+bool isAsciiCompatible(QByteArrayView encoding) {
+    const QByteArray name = encoding.toByteArray().toLower();
+    return name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
+           name.startsWith("iso-8859-") || name.startsWith("latin") ||
+           name.startsWith("windows-125") || name.startsWith("cp125");
+}
+
+/// Finds text that the reader would decode otherwise than byte by byte: a zero byte (UTF-16 or
+/// UTF-32, where "<!" is not two bytes in a row) or an XML declaration naming an encoding that
+/// is not ASCII-compatible (UTF-7 can spell "<!ENTITY" without a "<"). ReadDat gives UTF-16
+/// with a byte order mark as UTF-8 before it comes here.
+std::optional<DatProblem> findOtherEncoding(QByteArrayView bytes) {
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        return DatProblem{int(bytes.first(zero).count('\n')) + 1,
+                          QStringLiteral("The DAT holds a zero byte: it is not UTF-8 text (a "
+                                         "UTF-16 DAT needs its byte order mark).")};
+    QByteArrayView start = bytes;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    if (!start.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype end = start.indexOf("?>");
+    const QByteArrayView declaration = start.first(end < 0 ? start.size() : end);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return std::nullopt;
+    QByteArrayView rest = declaration.sliced(at + 8).trimmed();
+    if (!rest.startsWith('=') || (rest = rest.sliced(1).trimmed()).isEmpty())
+        return std::nullopt; // the reader reports a declaration it cannot read
+    const char quote = rest.front();
+    const qsizetype close = rest.indexOf(quote, 1);
+    if (close < 0)
+        return std::nullopt;
+    const QByteArrayView encoding = rest.sliced(1, close - 1);
+    if (isAsciiCompatible(encoding))
+        return std::nullopt;
+    return DatProblem{
+        1, QStringLiteral("The DAT is written in %1, which is not read: save it as "
+                          "UTF-8.")
+               .arg(QString::fromLatin1(encoding.first(qMin<qsizetype>(encoding.size(), 40))))};
+}
+
 class XmlDatReader {
 public:
     explicit XmlDatReader(QByteArrayView bytes)
@@ -77,6 +132,8 @@ public:
     }
 
     DatContents read() {
+        if (auto problem = findOtherEncoding(m_bytes))
+            return {{}, problem};
         if (auto problem = findCostlyMarkup(m_bytes))
             return {{}, problem};
         if (readRoot())
@@ -87,10 +144,10 @@ public:
         if (!m_problem && m_xml.hasError())
             fail(m_xml.errorString());
         if (m_problem)
-            return {{}, m_problem};
+            return {{}, m_problem, {}};
         for (DatRom& rom : m_roms)
             rom.system = m_system;
-        return {std::move(m_roms), std::nullopt};
+        return {std::move(m_roms), std::nullopt, std::move(m_skipped)};
     }
 
 private:
@@ -144,8 +201,9 @@ private:
         DatRom rom;
         rom.game = game;
         for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
+            // A field that cannot be read leaves this ROM out, not the DAT.
             if (auto problem = SetRomField(rom, attribute.qualifiedName(), attribute.value())) {
-                fail(*problem);
+                m_skipped.append({int(m_xml.lineNumber()), *problem});
                 return;
             }
         }
@@ -156,6 +214,7 @@ private:
     QXmlStreamReader m_xml;
     QList<DatRom> m_roms;
     QString m_system;
+    QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;
 };
 

@@ -1,10 +1,9 @@
 #include "identify/hash_cache.h"
 
+#include "identify/rom_hashes.h"
 #include "roms/ines_header.h"
 
 #include <QtEndian>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -22,17 +21,13 @@ constexpr qsizetype HeaderSize = 16;
 constexpr qsizetype Sha1Size = 20;
 
 // The file stores these enums by number (see the layout in the header).
-static_assert(int(Outcome::ArchiveProblem) == 4 && int(Problem::SeveralRoms) == 5,
+static_assert(int(Outcome::ArchiveProblem) == 4 && int(Problem::SeveralRoms) == 5 &&
+                  int(Problem::TooCostly) == 6,
               "the cache file stores these numbers: a change needs a new version");
 
 bool isKept(Outcome outcome) {
     return outcome == Outcome::Hashed || outcome == Outcome::TooLarge ||
            outcome == Outcome::ArchiveProblem;
-}
-
-quint32 crc32Of(QByteArrayView bytes) {
-    return quint32(
-        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), z_size_t(bytes.size())));
 }
 
 class Writer {
@@ -148,7 +143,7 @@ public:
         for (qsizetype i = 0; i < roms && !m_failed; ++i)
             value.innerRoms.append(text());
         const quint8 problem = number<quint8>();
-        check(problem <= quint8(Problem::SeveralRoms));
+        check(problem <= quint8(Problem::TooCostly));
         value.archiveProblem = Problem(problem);
         value.detail = text();
         return value;
@@ -225,7 +220,7 @@ QByteArray HashCache::serialize() const {
         file.text(entry.key());
         file.scan(entry.value());
     }
-    qToLittleEndian<quint32>(crc32Of(QByteArrayView(file.bytes).sliced(HeaderSize)),
+    qToLittleEndian<quint32>(Crc32Of(QByteArrayView(file.bytes).sliced(HeaderSize)),
                              file.bytes.data() + 12);
     return file.bytes;
 }
@@ -240,7 +235,7 @@ HashCache HashCache::Deserialize(QByteArrayView bytes) {
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 8);
     const quint32 checksum = qFromLittleEndian<quint32>(bytes.data() + 12);
     const QByteArrayView body = bytes.sliced(HeaderSize);
-    if (version != Version || checksum != crc32Of(body))
+    if (version != Version || checksum != Crc32Of(body))
         return cache;
 
     // Entries in the order serialize writes them, each path after the one before: a file of the

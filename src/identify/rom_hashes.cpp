@@ -52,12 +52,6 @@ QByteArray finish(EVP_MD_CTX* context) {
     return digest;
 }
 
-// The CRC-32 of `crc`'s bytes followed by `bytes`.
-quint32 crc32Of(quint32 crc, QByteArrayView bytes) {
-    return quint32(
-        crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), z_size_t(bytes.size())));
-}
-
 // The SHA-1 of `bytes`.
 QByteArray sha1Of(QByteArrayView bytes) {
     const Context context = newSha1Context();
@@ -67,21 +61,29 @@ QByteArray sha1Of(QByteArrayView bytes) {
 
 } // namespace
 
-RomHashes HashRom(QByteArrayView bytes) {
+quint32 Crc32Of(QByteArrayView bytes, quint32 crc) {
+    return quint32(
+        crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), z_size_t(bytes.size())));
+}
+
+RomHashes HashRom(QByteArrayView bytes, const WantsWholeSha1& wantsWholeSha1) {
     const bool hasHeader =
         bytes.size() >= InesHeaderSize && bytes.startsWith(QByteArrayView("NES\x1A"));
     const QByteArrayView header = bytes.first(hasHeader ? InesHeaderSize : 0);
     const QByteArrayView body = bytes.sliced(header.size());
 
     RomHashes hashes;
-    const quint32 bodyCrc = crc32Of(0, body);
-    hashes.whole = {bytes.size(), bodyCrc, sha1Of(bytes)};
-    if (hasHeader) {
-        // The whole ROM's CRC joins the header's to the body's: the body is read once for both.
-        hashes.whole.crc32 =
-            quint32(crc32_combine(crc32Of(0, header), bodyCrc, z_off_t(body.size())));
-        hashes.withoutHeader = HashedBytes{body.size(), bodyCrc, sha1Of(body)};
+    const quint32 bodyCrc = Crc32Of(body);
+    if (!hasHeader) {
+        hashes.whole = {bytes.size(), bodyCrc, sha1Of(bytes)};
+        return hashes;
     }
+    // The whole ROM's CRC joins the header's to the body's: the body is read once for both.
+    const auto wholeCrc = quint32(crc32_combine(Crc32Of(header), bodyCrc, z_off_t(body.size())));
+    hashes.whole = {bytes.size(), wholeCrc, {}};
+    if (!wantsWholeSha1 || wantsWholeSha1(bytes.size(), wholeCrc))
+        hashes.whole.sha1 = sha1Of(bytes);
+    hashes.withoutHeader = HashedBytes{body.size(), bodyCrc, sha1Of(body)};
     return hashes;
 }
 

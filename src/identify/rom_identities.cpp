@@ -229,7 +229,7 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const Check
     if (!dats)
         return;
     const bool hasDats = !dats->empty();
-    const ScanRules rules(order.filePattern);
+    const ScanRules rules(order.filePattern, dats.get());
     const QString prefix = WithFinalSeparator(order.folder);
 
     // Without DATs only archives are read: their tooltip names the ROM inside.
@@ -256,6 +256,9 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const Check
                 const std::lock_guard lock(shared.cacheMutex);
                 cached = shared.cache.find(path, *facts);
             }
+            // A scan that lacks a SHA-1 a DAT now wants is made again.
+            if (cached && rules.lacksWantedHash(*cached))
+                cached.reset();
             if (cached) {
                 identity.scan = *cached;
             } else {

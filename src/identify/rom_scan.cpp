@@ -39,7 +39,8 @@ QStringView entryFileName(QStringView entryName) {
 void hashArchive(const QByteArray& archive, const ScanRules& rules, RomScan& scan) {
     scan.inArchive = true;
     const ArchiveRom rom = ReadArchiveRom(
-        archive, [&](QStringView name) { return rules.isRomInArchive(name); }, MaxHashedRomSize);
+        archive, [&](QStringView name) { return rules.isRomInArchive(name); }, MaxHashedRomSize,
+        MaxUnpackedForRom);
     scan.innerRoms = rom.romNames;
     if (rom.romNames.size() == 1)
         scan.innerName = rom.romNames.front();
@@ -51,7 +52,7 @@ void hashArchive(const QByteArray& archive, const ScanRules& rules, RomScan& sca
         return;
     }
     scan.outcome = Outcome::Hashed;
-    scan.hashes = HashRom(rom.bytes);
+    scan.hashes = HashRom(rom.bytes, rules.wantsWholeSha1());
     scan.head = rom.bytes.left(InesHeaderSize);
 }
 
@@ -82,6 +83,10 @@ QString archiveProblemText(const RomScan& scan) {
             .arg(sizeLimitText(MaxHashedRomSize));
     case Problem::NoRom:
         return QStringLiteral("No ROM inside");
+    case Problem::TooCostly:
+        return QStringLiteral("Too costly to read: reaching the ROM inside would unpack more "
+                              "than %1")
+            .arg(sizeLimitText(MaxUnpackedForRom));
     case Problem::SeveralRoms:
         return QStringLiteral("Holds %1 ROMs: %2")
             .arg(QString::number(scan.innerRoms.size()), nameList(scan.innerRoms, 5));
@@ -91,7 +96,21 @@ QString archiveProblemText(const RomScan& scan) {
 
 } // namespace
 
-ScanRules::ScanRules(const QString& filePattern) : m_romPattern(romWildcards(filePattern)) {}
+ScanRules::ScanRules(const QString& filePattern, const DatIndex* dats)
+    : m_romPattern(romWildcards(filePattern)), m_dats(dats) {}
+
+WantsWholeSha1 ScanRules::wantsWholeSha1() const {
+    if (m_dats == nullptr)
+        return {};
+    return
+        [dats = m_dats](qint64 size, quint32 crc32) { return dats->listsCrcAndSize(crc32, size); };
+}
+
+bool ScanRules::lacksWantedHash(const RomScan& scan) const {
+    const HashedBytes& whole = scan.hashes.whole;
+    return scan.outcome == Outcome::Hashed && scan.hashes.withoutHeader && whole.sha1.isEmpty() &&
+           (m_dats == nullptr || m_dats->listsCrcAndSize(whole.crc32, whole.size));
+}
 
 bool ScanRules::isArchive(QStringView fileName) const {
     return namesArchive(fileName);
@@ -106,15 +125,21 @@ RomScan ScanRom(host::FileSystem& files, const QString& path, const ScanRules& r
     const bool archive = rules.isArchive(path);
     const qint64 limit = archive ? host::MaxReadFileSize : MaxHashedRomSize;
     try {
+        // A file known to be over the limit is not read at all.
+        const std::optional<host::FileFacts> facts = files.fileFacts(path);
+        if (facts && facts->size > limit) {
+            scan.outcome = Outcome::TooLarge;
+            scan.facts = *facts;
+            scan.inArchive = archive;
+            if (!archive)
+                scan.romSize = facts->size;
+            return scan;
+        }
         const host::FileHead file = files.readFileHead(path, limit + 1);
         scan.facts = file.facts;
         if (file.facts.size > limit || file.bytes.size() > limit) {
-            scan.outcome = Outcome::TooLarge;
-            scan.inArchive = archive;
-            if (!archive) {
-                scan.head = file.bytes.left(InesHeaderSize);
-                scan.romSize = file.facts.size;
-            }
+            // It grew over the limit since its facts were looked at.
+            scan.outcome = Outcome::Changed;
             return scan;
         }
         if (file.bytes.size() != file.facts.size) {
@@ -125,8 +150,7 @@ RomScan ScanRom(host::FileSystem& files, const QString& path, const ScanRules& r
             hashArchive(file.bytes, rules, scan);
         } else {
             scan.outcome = Outcome::Hashed;
-            scan.hashes = HashRom(file.bytes);
-            scan.head = file.bytes.left(InesHeaderSize);
+            scan.hashes = HashRom(file.bytes, rules.wantsWholeSha1());
             scan.romSize = file.bytes.size();
         }
     } catch (const RuntimeError& error) {

@@ -2,6 +2,7 @@
 
 #include "host/file_system.h"
 #include "identify/archive_rom.h"
+#include "identify/dat_index.h"
 #include "identify/rom_hashes.h"
 #include "roms/file_pattern.h"
 
@@ -18,11 +19,23 @@ namespace vantro {
 /// a ROM's name), and reading and hashing it would only cost time.
 inline constexpr qint64 MaxHashedRomSize = qint64(16) * 1024 * 1024;
 
-/// Which files of the ROM folder are archives, and which entries of an archive are ROMs.
+/// The most bytes decompressed to reach and read the ROM inside an archive: 2 × MaxHashedRomSize
+/// (32 MiB). A solid 7z archive decompresses every entry before the ROM on the way to it; a few
+/// files beside a ROM (a manual, a picture) fit, gigabytes of filler do not. The slowest method
+/// 7z writes, BZip2, decompressed 48 MiB in 1.1 s of one core here (PPMd 0.8 s, LZMA 0.25 s):
+/// twice the limit keeps any archive's scan within about a second.
+inline constexpr qint64 MaxUnpackedForRom = 2 * MaxHashedRomSize;
+
+struct RomScan;
+
+/// Which files of the ROM folder are archives, which entries of an archive are ROMs, and which
+/// hashes are worth computing.
 class ScanRules {
 public:
-    /// `filePattern` is the user's pattern of ROM file names ("*.nes;*.zip").
-    explicit ScanRules(const QString& filePattern);
+    /// `filePattern` is the user's pattern of ROM file names ("*.nes;*.zip"). With `dats`
+    /// (which must outlive the rules), the SHA-1 of a headered ROM's whole bytes is computed
+    /// only when the DATs list an entry of their CRC32 and size; without, always.
+    explicit ScanRules(const QString& filePattern, const DatIndex* dats = nullptr);
 
     /// True when `fileName` ends in ".zip" or ".7z", in any letter case.
     bool isArchive(QStringView fileName) const;
@@ -32,8 +45,17 @@ public:
     /// ".7z".
     bool isRomInArchive(QStringView entryName) const;
 
+    /// What HashRom is told of the SHA-1 of a headered ROM's whole bytes.
+    WantsWholeSha1 wantsWholeSha1() const;
+
+    /// True when `scan` (from the cache) lacks a SHA-1 that these rules want: the ROM's whole
+    /// bytes were hashed without it, and now a DAT lists their CRC32 and size. It is scanned
+    /// again.
+    bool lacksWantedHash(const RomScan& scan) const;
+
 private:
     host::FilePattern m_romPattern;
+    const DatIndex* m_dats = nullptr;
 };
 
 /// What scanning one file of the ROM folder found.
@@ -48,8 +70,10 @@ struct RomScan {
     Outcome outcome = Outcome::Unreadable;
     host::FileFacts facts; ///< of the file scanned, as it was read
     RomHashes hashes;      ///< when Hashed
-    QByteArray head;       ///< the ROM's first 16 bytes at most (the ROM inside, for an archive)
-    qint64 romSize = 0;    ///< the ROM's size (the one inside an archive, when known)
+    /// The first 16 bytes at most of the ROM inside an archive (a plain ROM's own are read
+    /// where they are shown, RomFacts).
+    QByteArray head;
+    qint64 romSize = 0; ///< the ROM's size (the one inside an archive, when known)
     bool inArchive = false;
     QString innerName;     ///< the ROM's name inside the archive, when there is one ROM
     QStringList innerRoms; ///< the entries taken for ROMs (ArchiveRom::romNames)
@@ -60,9 +84,11 @@ struct RomScan {
 };
 
 /// Scans the file `path` through `files`: reads it once (an archive whole, up to
-/// host::MaxReadFileSize; a ROM up to MaxHashedRomSize) and hashes the ROM. The file's facts are
-/// looked at again afterwards: when they differ, or fewer bytes came than the facts promised,
-/// the outcome is Changed. Errors of the file system give Unreadable; nothing is thrown.
+/// host::MaxReadFileSize; a ROM up to MaxHashedRomSize) and hashes the ROM as `rules` want. A
+/// file whose facts give a size over its limit is TooLarge before any read. The file's facts
+/// are looked at again afterwards: when they differ, or fewer bytes came than the facts
+/// promised, the outcome is Changed. Errors of the file system give Unreadable; nothing is
+/// thrown.
 RomScan ScanRom(host::FileSystem& files, const QString& path, const ScanRules& rules);
 
 /// The lines a ROM's tooltip shows about its scan, apart from what the DAT files say: for an

@@ -103,8 +103,47 @@ TEST(ReadArchiveRom, TakesTheEntryTheRulesChoose) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(FormatName(format)) + ": " + c.name);
             const QByteArray archive = MakeArchive(format, c.files);
-            EXPECT_EQ(ReadArchiveRom(archive, EndsInNes, c.maxRomSize), c.expected);
+            EXPECT_EQ(ReadArchiveRom(archive, EndsInNes, c.maxRomSize, Unlimited), c.expected);
         }
+    }
+}
+
+// Reaching the ROM of a solid 7z archive decompresses every entry before it: past the budget the
+// ROM is TooCostly and not read. A zip's entries are reached directly, so only the ROM counts.
+TEST(ReadArchiveRom, RefusesARomBehindMoreThanTheBudget) {
+    const QByteArray rom = Rom(3000);
+    const QByteArray filler(600 * 1024, '\0');
+    const QStringList names{QStringLiteral("game.nes")};
+    const ArchiveRom costly = Read(Problem::TooCostly, names, {}, rom.size());
+    const ArchiveRom read = Read(Problem::None, names, rom, rom.size());
+    const std::vector<ArchiveFile> fillerFirst = {
+        {"a.bin", filler}, {"docs/", {}}, {"b.bin", filler}, {"game.nes", rom}};
+    const std::vector<ArchiveFile> romFirst = {{"game.nes", rom}, {"a.bin", filler}};
+    const struct {
+        const char* name;
+        ArchiveFormat format;
+        std::vector<ArchiveFile> files;
+        qint64 budget;
+        ArchiveRom expected;
+    } cases[] = {
+        {"7z: fillers before the ROM over the budget", ArchiveFormat::SevenZip, fillerFirst,
+         1024 * 1024, costly},
+        {"7z: fillers and the ROM just over the budget", ArchiveFormat::SevenZip, fillerFirst,
+         2 * filler.size() + rom.size() - 1, costly},
+        {"7z: fillers and the ROM within the budget", ArchiveFormat::SevenZip, fillerFirst,
+         2 * filler.size() + rom.size(), read},
+        {"7z: the ROM first", ArchiveFormat::SevenZip, romFirst, rom.size(), read},
+        {"7z: the ROM alone over the budget", ArchiveFormat::SevenZip, romFirst, rom.size() - 1,
+         costly},
+        {"zip: fillers before the ROM cost nothing", ArchiveFormat::Zip, fillerFirst, rom.size(),
+         read},
+        {"zip: the ROM alone over the budget", ArchiveFormat::Zip, fillerFirst, rom.size() - 1,
+         costly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray archive = MakeArchive(c.format, c.files);
+        EXPECT_EQ(ReadArchiveRom(archive, EndsInNes, Unlimited, c.budget), c.expected);
     }
 }
 
@@ -134,7 +173,7 @@ TEST(ReadArchiveRom, ReportsDamageInWhatItReads) {
         };
         for (const Damage& damage : damages) {
             SCOPED_TRACE(damage.name);
-            const ArchiveRom read = ReadArchiveRom(damage.bytes, EndsInNes, Unlimited);
+            const ArchiveRom read = ReadArchiveRom(damage.bytes, EndsInNes, Unlimited, Unlimited);
             EXPECT_EQ(read.problem, Problem::Damaged);
             EXPECT_FALSE(read.detail.isEmpty());
             EXPECT_TRUE(read.detail.contains(QString::fromUtf8(damage.detail)))
@@ -144,7 +183,7 @@ TEST(ReadArchiveRom, ReportsDamageInWhatItReads) {
 
         QByteArray readmeFlipped = archive;
         readmeFlipped[FindBytes(archive, readme.sliced(100, 32)) + 10] ^= 0x01;
-        const ArchiveRom read = ReadArchiveRom(readmeFlipped, EndsInNes, Unlimited);
+        const ArchiveRom read = ReadArchiveRom(readmeFlipped, EndsInNes, Unlimited, Unlimited);
         EXPECT_EQ(read.problem, Problem::None);
         EXPECT_EQ(read.bytes, rom);
     }
@@ -152,7 +191,7 @@ TEST(ReadArchiveRom, ReportsDamageInWhatItReads) {
 
 TEST(ReadArchiveRom, ReportsBytesThatAreNoArchive) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray(100, 'g'), QByteArray("PK\x03\x04")}) {
-        const ArchiveRom read = ReadArchiveRom(bytes, EndsInNes, Unlimited);
+        const ArchiveRom read = ReadArchiveRom(bytes, EndsInNes, Unlimited, Unlimited);
         EXPECT_EQ(read.problem, Problem::Damaged);
         EXPECT_EQ(read.detail, QStringLiteral("Unrecognized archive format"));
     }
@@ -192,7 +231,7 @@ TEST(ReadArchiveRom, ReportsEncryption) {
     };
     for (const Encrypted& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadArchiveRom(c.archive, EndsInNes, Unlimited), c.expected);
+        EXPECT_EQ(ReadArchiveRom(c.archive, EndsInNes, Unlimited, Unlimited), c.expected);
     }
 }
 
@@ -206,7 +245,7 @@ TEST(ReadArchiveRom, StopsReadingAtTheLimitWhenTheSizeIsUnderstated) {
     for (const qsizetype size :
          {FindBytes(zip, "PK\x03\x04") + 22, FindBytes(zip, "PK\x01\x02") + 24})
         zip.replace(size, 4, QByteArrayView("\x0A\0\0\0", 4));
-    const ArchiveRom read = ReadArchiveRom(zip, EndsInNes, 512 * 1024);
+    const ArchiveRom read = ReadArchiveRom(zip, EndsInNes, 512 * 1024, Unlimited);
     EXPECT_EQ(read.problem, Problem::TooLarge);
     EXPECT_TRUE(read.bytes.isEmpty());
     EXPECT_EQ(read.romNames, QStringList{QStringLiteral("game.nes")});
@@ -223,7 +262,7 @@ TEST(ReadArchiveRom, KeepsTheBytesOfANameThatIsNotUtf8) {
         zip[flags + 1] = char(zip[flags + 1] & ~0x08);
     }
     zip.replace("Gxme", "G\x84me");
-    const ArchiveRom read = ReadArchiveRom(zip, EndsInNes, Unlimited);
+    const ArchiveRom read = ReadArchiveRom(zip, EndsInNes, Unlimited, Unlimited);
     EXPECT_EQ(read.problem, Problem::None);
     EXPECT_EQ(read.romNames, QStringList{host::DecodeFileName("G\x84me.nes")});
 }
@@ -236,8 +275,8 @@ TEST(ReadArchiveRom, ReadsNamesInTheCLocaleToo) {
     const QByteArray sevenZip = MakeArchive(ArchiveFormat::SevenZip, files);
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
-    const ArchiveRom fromZip = ReadArchiveRom(zip, EndsInNes, Unlimited);
-    const ArchiveRom fromSevenZip = ReadArchiveRom(sevenZip, EndsInNes, Unlimited);
+    const ArchiveRom fromZip = ReadArchiveRom(zip, EndsInNes, Unlimited, Unlimited);
+    const ArchiveRom fromSevenZip = ReadArchiveRom(sevenZip, EndsInNes, Unlimited, Unlimited);
     std::setlocale(LC_ALL, previous.c_str());
     const QStringList expected = {QStringLiteral("Jürgen ☃.nes")};
     EXPECT_EQ(fromZip.romNames, expected);

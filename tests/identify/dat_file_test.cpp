@@ -205,29 +205,21 @@ void ExpectProblem(const ProblemCase& c) {
 TEST(ReadDat, XmlProblemsNameTheirLine) {
     const QByteArray start = "<datafile>\n<game name=\"g\">\n<rom name=\"ok\" crc=\"1\"/>\n";
     const ProblemCase cases[] = {
-        {"a sha1 with a letter that is not hex",
-         start + "<rom name=\"r\" "
-                 "sha1=\"0123456789abcdef0123456789abcdef0123456g\"/>\n</game></datafile>",
-         4, "The sha1 \"0123456789abcdef0123456789abcdef0123456g\" is not 40 hexadecimal digits."},
-        {"a sha1 of 39 digits",
-         start + "<rom sha1=\"0123456789abcdef0123456789abcdef0123456\"/>\n</game></datafile>", 4,
-         "The sha1"},
-        {"a crc of 9 digits", start + "\n<rom crc=\"123456789\"/></game></datafile>", 5,
-         "The crc \"123456789\" is not 8 hexadecimal digits."},
-        {"a crc that is not hex", start + "<rom crc=\"12G4\"/></game></datafile>", 4, "The crc"},
-        {"a negative size", start + "<rom size=\"-5\"/></game></datafile>", 4,
-         "The size \"-5\" is not a whole number of bytes."},
-        {"a size too large", start + "<rom size=\"9223372036854775808\"/></game></datafile>", 4,
-         "The size \"9223372036854775808\" is too large."},
         {"cut short inside a tag", start + "<rom name=\"r\"", 4, "Premature end of document."},
         {"cut short after a game", start + "</game>\n", 5, "Premature end of document."},
         {"tags that do not match", start + "</datafile>\n", 4, "Opening and ending tag mismatch."},
-        {"a bad value after the problem-free part is still a problem",
-         start + "</game>\n<game><rom sha1=\"1\"/></game></datafile>", 5, "The sha1"},
         {"content after the root", start + "</game></datafile>\n<datafile/>", 5,
          "Extra content at end of document."},
         {"an XML file that is not a DAT", "<?xml version=\"1.0\"?>\n<html>\n<body/></html>", 2,
          "Not a DAT: the root element is <html>, not <datafile>."},
+        {"UTF-16 without its byte order mark", QByteArray("<\0d\0a\0t\0a\0f\0i\0l\0e\0/\0>\0", 22),
+         1, "The DAT holds a zero byte: it is not UTF-8 text"},
+        {"an encoding that spells markup otherwise",
+         "<?xml version=\"1.0\" encoding='UTF-7'?>\n<datafile/>", 1,
+         "The DAT is written in UTF-7, which is not read: save it as UTF-8."},
+        {"UTF-16 declared over other bytes",
+         "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<datafile/>", 1,
+         "The DAT is written in utf-16"},
         {"an empty file", "", 1, "The file holds nothing."},
         {"blank lines only", " \n\t\n  ", 3, "The file holds nothing."},
     };
@@ -238,15 +230,9 @@ TEST(ReadDat, XmlProblemsNameTheirLine) {
 TEST(ReadDat, ClrMameProProblemsNameTheirLine) {
     const QByteArray start = "clrmamepro ( name x )\ngame (\n name g\n";
     const ProblemCase cases[] = {
-        {"a sha1 that is not hex", start + " rom ( name r\n sha1 xyz )\n)", 5,
-         "The sha1 \"xyz\" is not 40 hexadecimal digits."},
-        {"a crc of 9 digits", start + " rom ( crc 123456789 )\n)", 4, "The crc \"123456789\""},
-        {"a size that is not a number", start + " rom ( size 12k )\n)", 4, "The size \"12k\""},
         {"a quote never closed, counted from where it opens",
          start + " rom ( name \"r\n size 1 )\n)\n", 4,
          "A quoted text starts here and is never closed."},
-        {"lines inside a quoted text count",
-         start + " description \"two\nlines\"\n rom ( crc x )\n)", 6, "The crc \"x\""},
         {"a game never closed", start + " rom ( name r )\n\n", 2,
          "The game opened here is never closed."},
         {"a rom never closed", start + " rom ( name r\n size 1\n", 4,
@@ -260,6 +246,8 @@ TEST(ReadDat, ClrMameProProblemsNameTheirLine) {
         {"a group where a key goes", start + " ( x )\n)", 4,
          "Expected a key in the game, found \"(\"."},
         {"rom followed by a word", start + " rom x\n)", 4, "Expected \"(\" after rom."},
+        {"rom followed by a word that ends in a parenthesis", start + " rom x(\n)", 4,
+         "Expected \"(\" after rom."},
         {"a parenthesis that closes nothing", start + ")\n)\n", 5,
          "Expected the name of a block, found \")\"."},
         {"a block name without its group", "game\nname x", 2, "Expected \"(\" after \"game\"."},
@@ -270,6 +258,92 @@ TEST(ReadDat, ClrMameProProblemsNameTheirLine) {
     };
     for (const ProblemCase& c : cases)
         ExpectProblem(c);
+}
+
+struct SkippedCase {
+    const char* what;
+    QByteArray rom; // the text of one ROM, between two that read
+    int line;       // of the problem, counted from the first ROM's line
+    const char* message;
+};
+
+// A ROM whose field cannot be read is left out with its line and why; the ROMs around it count.
+TEST(ReadDat, AFieldThatCannotBeReadSkipsItsRomOnly) {
+    const SkippedCase xml[] = {
+        {"a sha1 with a letter that is not hex",
+         R"(<rom name="r" sha1="0123456789abcdef0123456789abcdef0123456g"/>)", 2,
+         "The sha1 \"0123456789abcdef0123456789abcdef0123456g\" is not 40 hexadecimal digits."},
+        {"a sha1 of 39 digits", R"(<rom sha1="0123456789abcdef0123456789abcdef0123456"/>)", 2,
+         "The sha1"},
+        {"a crc of 9 digits", "\n<rom crc=\"123456789\"/>", 3,
+         "The crc \"123456789\" is not 8 hexadecimal digits."},
+        {"a crc written with 0x", R"(<rom crc="0x1a2b3c4d"/>)", 2, "The crc \"0x1a2b3c4d\""},
+        {"a crc that is not hex", R"(<rom crc="12G4"/>)", 2, "The crc"},
+        {"a negative size", R"(<rom size="-5"/>)", 2,
+         "The size \"-5\" is not a whole number of bytes."},
+        {"a size too large", R"(<rom size="9223372036854775808"/>)", 2,
+         "The size \"9223372036854775808\" is too large."},
+    };
+    const SkippedCase clrMamePro[] = {
+        {"a sha1 that is not hex", "rom ( name r\n sha1 xyz )", 3,
+         "The sha1 \"xyz\" is not 40 hexadecimal digits."},
+        {"a crc of 9 digits", "rom ( crc 123456789 )", 2, "The crc \"123456789\""},
+        {"a crc written with 0x", "rom ( name r size 4 crc 0x1A2B3C4D sha1 xyz )", 2,
+         "The crc \"0x1A2B3C4D\" is not 8 hexadecimal digits."},
+        {"a size that is not a number", "rom ( size 12k )", 2, "The size \"12k\""},
+        {"lines inside a quoted text count", "rom ( name \"two\nlines\" crc x )", 3,
+         "The crc \"x\""},
+        {"no space after the group's parenthesis", "rom (name \"r (1)\" size 4 crc 1 )", 2,
+         "Expected a space after the \"(\" of rom."},
+        {"no space, then a nested group", "rom (name r flags ( a ( b ) ) crc 1 )", 2,
+         "Expected a space after the \"(\" of rom."},
+    };
+    const QList<DatRom> around = {Rom(u"g"_s, u"before"_s, 1, 1), Rom(u"g"_s, u"after"_s, 2, 2)};
+    const auto expect = [&](const SkippedCase& c, const QByteArray& text) {
+        const DatContents contents = ReadDat(text);
+        ASSERT_FALSE(contents.problem) << c.what << ": " << Text(contents.problem).toStdString();
+        EXPECT_EQ(contents.roms, around) << c.what;
+        ASSERT_EQ(contents.skipped.size(), 1) << c.what;
+        EXPECT_EQ(contents.skipped[0].line, c.line) << c.what;
+        EXPECT_TRUE(contents.skipped[0].message.startsWith(QString::fromUtf8(c.message)))
+            << c.what << ": " << contents.skipped[0].message.toStdString();
+    };
+    for (const SkippedCase& c : xml)
+        expect(c, "<datafile><game name=\"g\"><rom name=\"before\" size=\"1\" crc=\"1\"/>\n" +
+                      c.rom + "\n<rom name=\"after\" size=\"2\" crc=\"2\"/></game></datafile>");
+    for (const SkippedCase& c : clrMamePro)
+        expect(c, "game ( name g rom ( name before size 1 crc 1 )\n" + c.rom +
+                      "\nrom ( name after size 2 crc 2 ) )");
+}
+
+// A UTF-16 DAT with its byte order mark reads as the same DAT in UTF-8, in either byte order.
+TEST(ReadDat, ReadsUtf16WithItsByteOrderMark) {
+    const auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8U);
+            const char low = char(c.unicode() & 0xFFU);
+            bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+        }
+        return bytes;
+    };
+    const QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><datafile><game "
+                        u"name=\"café\">\n<rom name=\"x\" crc=\"zz\"/></game></datafile>"_s;
+    const QString text = u"game ( name café\nrom ( name x crc zz ) )"_s;
+    for (const bool bigEndian : {false, true}) {
+        for (const QString& dat : {xml, text}) {
+            const QString what = dat.left(5) + (bigEndian ? u" BE"_s : u" LE"_s);
+            const DatContents contents = ReadDat(utf16(dat, bigEndian));
+            ASSERT_FALSE(contents.problem)
+                << what.toStdString() << ": " << Text(contents.problem).toStdString();
+            EXPECT_TRUE(contents.roms.isEmpty()) << what.toStdString();
+            ASSERT_EQ(contents.skipped.size(), 1) << what.toStdString();
+            EXPECT_EQ(contents.skipped[0].line, 2) << what.toStdString();
+            const DatContents fine =
+                ReadDat(utf16(QString(dat).replace(u"zz"_s, u"1"_s), bigEndian));
+            EXPECT_EQ(fine.roms, QList{Rom(u"café"_s, u"x"_s, -1, 1)}) << what.toStdString();
+        }
+    }
 }
 
 // A DOCTYPE whose internal subset declares `declarations`, and a datafile that uses `use`.
@@ -316,6 +390,27 @@ TEST(ReadXmlDat, RefusesDeclarationsAndCrowdedElements) {
     };
     for (const ProblemCase& c : cases)
         ExpectProblem(c);
+}
+
+// Markup inside a comment or a CDATA section is text: it declares nothing.
+TEST(ReadXmlDat, DeclarationsInCommentsAndCdataAreText) {
+    const QByteArray texts[] = {
+        "<?xml version=\"1.0\"?>\n<!-- <!ENTITY x \"y\"> and <!ATTLIST rom a CDATA \"b\"> -->\n"
+        "<datafile><game name=\"g\"><rom name=\"r\"/></game></datafile>",
+        WithDoctype("<!-- <!ENTITY x \"y\">\n -->\n", "g"),
+        "<datafile><game name=\"g\"><description><![CDATA[<!ENTITY x>]]></description>"
+        "<rom name=\"r\"/></game></datafile>",
+    };
+    for (const QByteArray& text : texts) {
+        const DatContents contents = ReadXmlDat(text);
+        EXPECT_FALSE(contents.problem) << Text(contents.problem).toStdString();
+        EXPECT_EQ(contents.roms, QList{Rom(u"g"_s, u"r"_s, -1, std::nullopt)});
+    }
+    // A declaration after a comment is still refused, on its own line.
+    ExpectProblem({"a declaration after a comment",
+                   WithDoctype("<!-- a\ncomment -->\n<!ENTITY n \"x\">\n", "&n;"), 5,
+                   "The DAT declares <!ENTITY of its own"});
+    ExpectProblem({"a comment never closed", "<datafile>\n<!-- <!ENTITY\n", 2, ""});
 }
 
 TEST(ReadXmlDat, ReadsNamesWholeWithTheirPrefixes) {

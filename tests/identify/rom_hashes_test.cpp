@@ -70,6 +70,45 @@ TEST(HashRom, GivesTheKnownHashesOfBothForms) {
     }
 }
 
+// The SHA-1 of a headered ROM's whole bytes is computed only when asked for by their size and
+// CRC32; the SHA-1 of the ROM's identity (the bytes after the header, or all of them without
+// one) always, and without asking.
+TEST(HashRom, ComputesTheWholeSha1OfAHeaderedRomOnlyWhenWanted) {
+    const QByteArray headered =
+        Header(QByteArray("\x02\x01", 2) + QByteArray(10, '\0')) + Pattern(40960, 3);
+    const QByteArray plain = Pattern(3 * 16384 + 5, 5);
+    const RomHashes all = HashRom(headered);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool wanted;
+        bool expectAsked;
+        bool expectWholeSha1;
+    } cases[] = {
+        {"headered, not wanted", headered, false, true, false},
+        {"headered, wanted", headered, true, true, true},
+        {"no header: never asked", plain, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<qint64, quint32>> asked;
+        const RomHashes hashes = HashRom(c.bytes, [&](qint64 size, quint32 crc32) {
+            asked.emplace_back(size, crc32);
+            return c.wanted;
+        });
+        const RomHashes full = HashRom(c.bytes);
+        EXPECT_EQ(hashes.withoutHeader, full.withoutHeader);
+        EXPECT_EQ(hashes.whole.size, full.whole.size);
+        EXPECT_EQ(hashes.whole.crc32, full.whole.crc32);
+        EXPECT_EQ(hashes.whole.sha1, c.expectWholeSha1 ? full.whole.sha1 : QByteArray());
+        const decltype(asked) expectAsked =
+            c.expectAsked ? decltype(asked){{full.whole.size, full.whole.crc32}}
+                          : decltype(asked){};
+        EXPECT_EQ(asked, expectAsked);
+    }
+    EXPECT_EQ(all.whole.sha1.size(), 20);
+}
+
 // Threads that hash at the same time share OpenSSL's SHA-1 and must not disturb each other.
 TEST(HashRom, GivesTheSameHashesOnSeveralThreadsAtOnce) {
     std::array<QByteArray, 4> roms;

@@ -350,5 +350,25 @@ TEST_F(RomIdentitiesTest, AStoppedCheckNeverHoldsTheWindowAndItsResultsNeverAnsw
     }
 }
 
+// A ROM cached without the SHA-1 of its whole bytes (no DAT listed their CRC32 and size) is read
+// again once a headered DAT lists them, and only that ROM.
+TEST_F(RomIdentitiesTest, ACachedRomIsReadAgainWhenAHeaderedDatWantsItsWholeSha1) {
+    checked();
+    const qsizetype before = files.readPaths().size();
+    const HashedBytes b = HashRom(InesRom('b')).whole;
+    files.addFile(u"/data/dat/headered.dat"_s,
+                  "game ( name \"Headered Quest\" rom ( name b.nes size " +
+                      QByteArray::number(b.size) + " crc " + Crc(b.crc32).toLatin1() + " sha1 " +
+                      b.sha1.toHex() + " ) )\n");
+    const auto again = checked();
+    EXPECT_EQ(romReads(before), QStringList({u"/roms/b.nes"_s}));
+    EXPECT_EQ(again->find(u"b.nes"_s)->identification,
+              (Identification{Identification::Verdict::Verified, u"Headered Quest"_s, {}}));
+    // Cached with its whole SHA-1 now: the next start reads no ROM.
+    const qsizetype after = files.readPaths().size();
+    checked();
+    EXPECT_EQ(romReads(after), QStringList());
+}
+
 } // namespace
 } // namespace vantro

@@ -31,6 +31,7 @@ using testing::ArchiveFormat;
 using testing::MakeArchive;
 using Outcome = RomScan::Outcome;
 using Problem = ArchiveRom::Problem;
+using namespace Qt::StringLiterals;
 
 const ScanRules Rules(QStringLiteral("*.nes; *.zip;*.7Z;*.fam"));
 
@@ -77,10 +78,10 @@ RomScan Scan(Outcome outcome, const QByteArray& file, qint64 romSize = 0) {
     return scan;
 }
 
+// A plain ROM's scan keeps no head: where it is shown, it is read there.
 RomScan Hashed(const QByteArray& file, const QByteArray& rom) {
     RomScan scan = Scan(Outcome::Hashed, file, rom.size());
     scan.hashes = HashRom(rom);
-    scan.head = rom.first(16);
     return scan;
 }
 
@@ -108,7 +109,8 @@ RomScan Failed(Outcome outcome, const QString& detail) {
     return scan;
 }
 
-// Each file is read once, whole up to its limit, and what it holds decides the outcome.
+// Each file is read once, whole up to its limit, and what it holds decides the outcome; a file
+// whose facts say it is over its limit is not read at all.
 TEST(ScanRom, HashesRomsAndTheRomsInsideArchives) {
     const QByteArray rom = NesRom(40 * 1024);
     const QByteArray zip =
@@ -129,7 +131,12 @@ TEST(ScanRom, HashesRomsAndTheRomsInsideArchives) {
         RomScan expected;
     } cases[] = {
         {"/roms/Game.nes", rom, Hashed(rom, rom)},
-        {"/roms/Game.zip", zip, Inside(Hashed(zip, rom), {QStringLiteral("Roms/Game.nes")})},
+        {"/roms/Game.zip", zip,
+         [&] {
+             RomScan scan = Inside(Hashed(zip, rom), {QStringLiteral("Roms/Game.nes")});
+             scan.head = rom.first(16);
+             return scan;
+         }()},
         {"/roms/Pack.7z", sevenZip,
          ArchiveProblem(sevenZip, Problem::SeveralRoms,
                         {QStringLiteral("a.nes"), QStringLiteral("b.nes")})},
@@ -137,12 +144,7 @@ TEST(ScanRom, HashesRomsAndTheRomsInsideArchives) {
          ArchiveProblem(notAnArchive, Problem::Damaged, {}, 0,
                         QStringLiteral("Unrecognized archive format"))},
         {"/roms/AtLimit.nes", atLimit, Hashed(atLimit, atLimit)},
-        {"/roms/OverLimit.nes", overLimit,
-         [&] {
-             RomScan scan = Scan(Outcome::TooLarge, overLimit, overLimit.size());
-             scan.head = overLimit.first(16);
-             return scan;
-         }()},
+        {"/roms/OverLimit.nes", overLimit, Scan(Outcome::TooLarge, overLimit, overLimit.size())},
         {"/roms/BigInside.zip", bigInside,
          ArchiveProblem(bigInside, Problem::TooLarge, {QStringLiteral("Big.nes")},
                         overLimit.size())},
@@ -169,7 +171,8 @@ TEST(ScanRom, HashesRomsAndTheRomsInsideArchives) {
         const QString path = QString::fromUtf8(c.path);
         const qsizetype readsBefore = files.readPaths().size();
         EXPECT_EQ(ScanRom(files, path, Rules), c.expected);
-        EXPECT_EQ(files.readPaths().mid(readsBefore), QStringList{path});
+        const bool read = c.expected.outcome != Outcome::TooLarge;
+        EXPECT_EQ(files.readPaths().mid(readsBefore), read ? QStringList{path} : QStringList{});
     }
 }
 
@@ -298,6 +301,71 @@ TEST(ScanRom, ScansRealFiles) {
     EXPECT_FALSE(pipe.detail.isEmpty());
 }
 
+// With DATs, a headered ROM's whole bytes get a SHA-1 only when a DAT lists their CRC32 and
+// size, in a plain file and inside an archive; a cached scan without it is made again once a DAT
+// lists them.
+TEST(ScanRom, HashesTheWholeHeaderedRomOnlyForADatThatListsIt) {
+    const QByteArray rom = NesRom(40 * 1024);
+    const RomHashes full = HashRom(rom);
+    const QByteArray zip = MakeArchive(ArchiveFormat::Zip, {{"Game.nes", rom}});
+    testing::MemoryFileSystem files;
+    files.addFile(QStringLiteral("/roms/Game.nes"), rom);
+    files.addFile(QStringLiteral("/roms/Game.zip"), zip);
+
+    DatIndex headerless;
+    headerless.add({{DatRom{u"G"_s,
+                            u"Game.nes"_s,
+                            full.withoutHeader->size,
+                            full.withoutHeader->crc32,
+                            full.withoutHeader->sha1,
+                            {}}},
+                    std::nullopt});
+    DatIndex headered;
+    headered.add(
+        {{DatRom{u"H"_s, u"Game.nes"_s, full.whole.size, full.whole.crc32, full.whole.sha1, {}}},
+         std::nullopt});
+    DatIndex sameCrcOtherSize;
+    sameCrcOtherSize.add(
+        {{DatRom{u"S"_s, u"x"_s, full.whole.size + 1, full.whole.crc32, {}, {}}}, std::nullopt});
+    const struct {
+        const char* name;
+        const DatIndex* dats;
+        bool wholeSha1;
+    } cases[] = {
+        {"headerless DAT", &headerless, false},
+        {"headered DAT", &headered, true},
+        {"a CRC32 of another size", &sameCrcOtherSize, false},
+        {"no DATs given", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScanRules rules(QStringLiteral("*.nes;*.zip"), c.dats);
+        for (const char* path : {"/roms/Game.nes", "/roms/Game.zip"}) {
+            SCOPED_TRACE(path);
+            const RomScan scan = ScanRom(files, QString::fromUtf8(path), rules);
+            ASSERT_EQ(scan.outcome, Outcome::Hashed);
+            EXPECT_EQ(scan.hashes.withoutHeader, full.withoutHeader);
+            EXPECT_EQ(scan.hashes.whole.crc32, full.whole.crc32);
+            EXPECT_EQ(scan.hashes.whole.sha1, c.wholeSha1 ? full.whole.sha1 : QByteArray());
+            EXPECT_FALSE(rules.lacksWantedHash(scan));
+            if (c.dats != nullptr) {
+                EXPECT_EQ(c.dats->identify(scan.hashes, u"Other.nes").game,
+                          c.dats == &sameCrcOtherSize ? QString()
+                          : c.dats == &headered       ? u"H"_s
+                                                      : u"G"_s);
+            }
+        }
+    }
+    // A scan made for the headerless DAT lacks what the headered one wants, and only that.
+    const RomScan lean = ScanRom(files, QStringLiteral("/roms/Game.nes"),
+                                 ScanRules(QStringLiteral("*.nes"), &headerless));
+    EXPECT_TRUE(ScanRules(QStringLiteral("*.nes"), &headered).lacksWantedHash(lean));
+    EXPECT_FALSE(ScanRules(QStringLiteral("*.nes"), &sameCrcOtherSize).lacksWantedHash(lean));
+    EXPECT_TRUE(ScanRules(QStringLiteral("*.nes")).lacksWantedHash(lean));
+    RomScan plain = Hashed(QByteArray(100, 'x'), QByteArray(100, 'x'));
+    EXPECT_FALSE(ScanRules(QStringLiteral("*.nes"), &headered).lacksWantedHash(plain));
+}
+
 TEST(RomScanText, SaysWhatTheScanFoundBesidesTheDatVerdict) {
     const QByteArray file = "x";
     const QByteArray rom = NesRom(100);
@@ -332,6 +400,10 @@ TEST(RomScanText, SaysWhatTheScanFoundBesidesTheDatVerdict) {
          QStringLiteral("ROM inside is larger than 16 MiB: not read")},
         {"no ROM inside", ArchiveProblem(file, Problem::NoRom, {}),
          QStringLiteral("No ROM inside")},
+        {"a ROM behind too much to unpack",
+         ArchiveProblem(file, Problem::TooCostly, {QStringLiteral("a.nes")}, 100),
+         QStringLiteral("Too costly to read: reaching the ROM inside would unpack more than "
+                        "32 MiB")},
         {"a plain file over the limit", Scan(Outcome::TooLarge, file, MaxHashedRomSize + 1),
          QStringLiteral("Larger than 16 MiB: not hashed")},
         {"an archive over the limit", hugeArchive, QStringLiteral("Larger than 64 MiB: not read")},
