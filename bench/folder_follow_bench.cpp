@@ -123,8 +123,7 @@ void BM_ShowListingWithOneRomMore(benchmark::State& state) {
     const host::NameList before = rig.window->flbRomFiles->items();
     QStringList names = before.toStringList();
     const QString added = QStringLiteral("Quest 50000a.nes");
-    names.insert(std::lower_bound(names.begin(), names.end(), added, host::ListedBefore) -
-                     names.begin(),
+    names.insert(std::lower_bound(names.begin(), names.end(), added, ListedBefore) - names.begin(),
                  added);
     const host::NameList after = names;
     QLabel* count = rig.window->panel(QStringLiteral("pRomCount"));

@@ -38,9 +38,9 @@ void BM_ListMatchingFiles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const QString folder = RomFolder(count);
     host::NativeFileSystem files;
-    const host::FilePattern pattern(QStringLiteral("*.nes;*.fam"));
+    const FilePattern pattern(QStringLiteral("*.nes;*.fam"));
     for (auto _ : state) {
-        host::NameList names = host::ListMatchingFiles(files, folder, pattern);
+        host::NameList names = ListMatchingFiles(files, folder, pattern);
         if (names.size() != count) {
             state.SkipWithError("the listing missed files");
             break;

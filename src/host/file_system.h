@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/name_list.h"
+#include "host/name_list.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +10,11 @@
 namespace vantro::host {
 
 /// The largest file readFile reads: 64 MiB. Its callers read snapshot pictures (an uncompressed
-/// 32-bit picture of a 3840 x 2160 screen is about 32 MiB) and the configuration file (under a
-/// kilobyte); anything larger is not one of them, and reading it would hold the window.
+/// 32-bit picture of a 3840 x 2160 screen is about 32 MiB), the configuration file (under a
+/// kilobyte), and, on the identification's threads, DAT files (the largest known is a few
+/// megabytes), the hash cache and the archives that hold a ROM (ScanRom reads no archive larger
+/// than this); anything larger is not one of them, and reading it would hold the memory of the
+/// whole file.
 inline constexpr qint64 MaxReadFileSize = qint64(64) * 1024 * 1024;
 
 /// What the file system says of a file without reading it.
@@ -32,10 +35,13 @@ struct FileHead {
 /// Folders and files. Paths and names are texts in which bytes that are not valid UTF-8 are
 /// carried losslessly (see file_names.h).
 ///
-/// Threads: every call is made on the window's thread, except that the folder follow's worker
-/// (FolderFollow, through ListMatchingFiles) calls listFiles on a thread of its own while the
-/// window's thread goes on with any call. So an implementation's listFiles must be safe from
-/// another thread alongside the other calls; nothing else is called off the window's thread.
+/// Threads: most calls are made on the window's thread, but some run on worker threads while the
+/// window's thread goes on with any call: the folder follow's worker (FolderFollow, through
+/// ListMatchingFiles) calls listFiles; the identification's checks (RomIdentities) call
+/// listFiles, listBrokenLinks, fileFacts, readFile and readFileHead for the DATs and the ROMs,
+/// and makeFolder and writeFile for the hash cache, from several threads at once. So an
+/// implementation's calls other than currentFolder, changeDrive and changeFolder must be safe
+/// from any thread alongside each other.
 /// The real file system (NativeFileSystem) keeps no state of its own: each of its calls is safe
 /// from any thread, but the current folder is the process's, so changeFolder and changeDrive
 /// (which change it) and currentFolder belong to the window's thread, and a relative path given

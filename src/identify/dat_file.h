@@ -17,7 +17,7 @@ struct DatRom {
     std::optional<quint32> crc32; ///< nothing when not given
     QByteArray sha1;              ///< 20 raw bytes; empty when not given
     QString status;               ///< as written: "", "verified", "baddump", "nodump", ...
-    QString system;               ///< the name in its DAT's header; empty when it has none
+    QString system = {};          ///< the name in its DAT's header; empty when it has none
 
     friend bool operator==(const DatRom&, const DatRom&) = default;
 };

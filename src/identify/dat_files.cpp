@@ -15,8 +15,8 @@ namespace vantro {
 
 namespace {
 
-const host::FilePattern& datPattern() {
-    static const host::FilePattern pattern(DatFilePattern);
+const FilePattern& datPattern() {
+    static const FilePattern pattern(DatFilePattern);
     return pattern;
 }
 
@@ -24,7 +24,7 @@ const host::FilePattern& datPattern() {
 host::NameList datFilesIn(host::FileSystem& files, const QString& folder,
                           const std::function<void(const QString&)>& warn) {
     try {
-        return host::ListMatchingFiles(files, folder, datPattern());
+        return ListMatchingFiles(files, folder, datPattern());
     } catch (const RuntimeError& error) {
         if (error.number() != ErrorNumber::PathNotFound)
             warn(QStringLiteral("Skipped the DAT folder %1: %2")

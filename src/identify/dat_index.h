@@ -23,8 +23,8 @@ struct Identification {
     };
     Verdict verdict = Verdict::NotInDat;
     QString game;
-    QString status; ///< the entry's status as written
-    QString system; ///< the header name of the entry's DAT (its system); empty when none
+    QString status;      ///< the entry's status as written
+    QString system = {}; ///< the header name of the entry's DAT (its system); empty when none
 
     friend bool operator==(const Identification&, const Identification&) = default;
 };
@@ -118,7 +118,7 @@ private:
     std::vector<Sha1Key> m_bySha1; ///< entries with a SHA-1, by prefix then number
     std::vector<CrcKey> m_byCrc;   ///< entries with a CRC32, by CRC32 then number
     std::vector<NameKey> m_byName; ///< entries with a name, by folded hash then number
-    QStringList m_systems; ///< the DATs' systems, each once
+    QStringList m_systems;         ///< the DATs' systems, each once
     struct SystemStart {
         quint32 entry = 0;  ///< the first entry of a DAT
         quint32 system = 0; ///< its system: 1 + its index in m_systems, 0 for none

@@ -124,12 +124,12 @@ namespace {
 
 /// The DAT files of `folders` with their facts, in the order LoadDats reads them.
 std::vector<DatFileStamp> DatFileStamps(host::FileSystem& files, const QStringList& folders) {
-    static const host::FilePattern pattern(DatFilePattern);
+    static const FilePattern pattern(DatFilePattern);
     std::vector<DatFileStamp> stamps;
     for (const QString& folder : folders) {
         host::NameList names;
         try {
-            names = host::ListMatchingFiles(files, folder, pattern);
+            names = ListMatchingFiles(files, folder, pattern);
         } catch (const RuntimeError&) {
             continue; // LoadDats says why, when it reads
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/name_list.h"
 #include "host/file_system.h"
+#include "host/name_list.h"
 #include "identify/dat_index.h"
 #include "identify/rom_scan.h"
 

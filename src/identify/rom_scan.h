@@ -54,7 +54,7 @@ public:
     bool lacksWantedHash(const RomScan& scan) const;
 
 private:
-    host::FilePattern m_romPattern;
+    FilePattern m_romPattern;
     const DatIndex* m_dats = nullptr;
 };
 

@@ -1,9 +1,9 @@
 #include "launcher/launch_rom.h"
 
-#include "common/error_boxes.h"
 #include "common/runtime_error.h"
 #include "common/steps.h"
 #include "common/text.h"
+#include "host/error_boxes.h"
 #include "host/file_names.h"
 
 #include <QProcess>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vantro::host {
+namespace vantro {
 
 namespace {
 
@@ -126,8 +126,9 @@ bool FilePattern::matchesFolded(QStringView foldedName) const {
     });
 }
 
-NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern) {
-    NameList names = files.listFiles(folder);
+host::NameList ListMatchingFiles(host::FileSystem& files, const QString& folder,
+                                 const FilePattern& pattern) {
+    host::NameList names = files.listFiles(folder);
     QString scratch; // a folded name, its room kept from one name to the next
     names.keepIf([&](QStringView name) {
         scratch.clear();
@@ -173,4 +174,4 @@ bool ListedBefore(QStringView a, QStringView b) {
     return a < b;
 }
 
-} // namespace vantro::host
+} // namespace vantro

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace vantro::host {
+namespace vantro {
 
 /// A list of ";"-separated wildcards ("*.nes;*.fam"), matched ignoring letter case:
 /// "*" stands for any run of characters, "?" for one character.
@@ -30,7 +30,8 @@ private:
 
 /// The names of the files in `folder` that match `pattern`, in name order ignoring letter case
 /// (names equal but for case in their exact order). Errors as FileSystem::listFiles.
-NameList ListMatchingFiles(FileSystem& files, const QString& folder, const FilePattern& pattern);
+host::NameList ListMatchingFiles(host::FileSystem& files, const QString& folder,
+                                 const FilePattern& pattern);
 
 /// True when `a` comes before `b` in the order of ListMatchingFiles.
 bool ListedBefore(QStringView a, QStringView b);
@@ -38,4 +39,4 @@ bool ListedBefore(QStringView a, QStringView b);
 /// Appends `name` passed through QString::toCaseFolded() to `text`.
 void AppendCaseFolded(QString& text, QStringView name);
 
-} // namespace vantro::host
+} // namespace vantro

@@ -6,8 +6,8 @@
 #include "app/window/app_icon.h"
 #include "common/app_identity.h"
 #include "host/file_names.h"
-#include "support/fake_host.h"
 #include "support/sample_settings.h"
+#include "support/scripted_host.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,7 +52,7 @@ void PrintTo(const AppSettings& s, std::ostream* out) {
 
 using namespace vantro;
 using vantro::testing::BoxCall;
-using vantro::testing::FakeHost;
+using vantro::testing::DiskHost;
 using vantro::testing::SampleSettings;
 
 namespace {
@@ -92,7 +92,7 @@ AppSettings sample() {
 /// A settings dialog over a fake host, with a fresh temporary start folder.
 class SettingsDialog : public ::testing::Test {
 protected:
-    FakeHost fake;
+    DiskHost fake;
     QTemporaryDir startDir;
     AppSettings settings = sample();
     std::unique_ptr<frmSettings> dialog;
@@ -483,19 +483,19 @@ const Placement AboutPlacements[] = {
 struct DialogCase {
     const char* caption;
     int widthTwips, heightTwips;
-    std::function<std::unique_ptr<QDialog>(FakeHost&, AppSettings&)> make;
+    std::function<std::unique_ptr<QDialog>(DiskHost&, AppSettings&)> make;
     const Placement* placements;
     std::size_t count;
 };
 
 const DialogCase Dialogs[] = {
     {"Settings", 4380, 5250,
-     [](FakeHost& fake, AppSettings& s) {
+     [](DiskHost& fake, AppSettings& s) {
          return std::make_unique<frmSettings>(s, QStringLiteral("/tmp/"), fake.host);
      },
      SettingsPlacements, std::size(SettingsPlacements)},
     {"About Vantro", 4680, 3645,
-     [](FakeHost&, AppSettings&) { return std::make_unique<frmAbout>(); }, AboutPlacements,
+     [](DiskHost&, AppSettings&) { return std::make_unique<frmAbout>(); }, AboutPlacements,
      std::size(AboutPlacements)},
 };
 
@@ -504,7 +504,7 @@ const DialogCase Dialogs[] = {
 TEST(DialogFrames, FixedSizeWithOnlyACloseBox) {
     for (const DialogCase& c : Dialogs) {
         SCOPED_TRACE(c.caption);
-        FakeHost fake;
+        DiskHost fake;
         AppSettings settings = sample();
         const auto d = c.make(fake, settings);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
@@ -521,7 +521,7 @@ TEST(DialogFrames, FixedSizeWithOnlyACloseBox) {
 TEST(DialogLayout, ControlsSitWhereDesignedInsideTheWindowWithoutOverlap) {
     for (const DialogCase& c : Dialogs) {
         SCOPED_TRACE(c.caption);
-        FakeHost fake;
+        DiskHost fake;
         AppSettings settings = sample();
         const auto d = c.make(fake, settings);
         d->show();
@@ -576,7 +576,7 @@ struct Reading {
 // A control that shows what it is is read as shown; a text box or a picture is read as the
 // label that names it; a tooltip is read as the description.
 TEST(DialogAccessibility, EveryControlIsReadAsItIsShownWithItsTooltipAsDescription) {
-    FakeHost fake;
+    DiskHost fake;
     AppSettings settings = sample();
     frmSettings settingsDialog(settings, QStringLiteral("/tmp/"), fake.host);
     frmAbout about;

@@ -296,10 +296,10 @@ TEST(FolderFollowNotes, NamesOfAnotherPatternAreToldWhenTheyChange) {
     FakeFolderWatch& watch = *ownWatch;
     host::NativeFileSystem files;
     FolderFollow follow(std::move(ownWatch), files);
-    follow.noteNamesMatching(host::FilePattern(u"*.dat"_s));
+    follow.noteNamesMatching(FilePattern(u"*.dat"_s));
     QSignalSpy listed(&follow, &FolderFollow::listed);
     QSignalSpy noted(&follow, &FolderFollow::notedNamesChanged);
-    follow.follow(folder, host::FilePattern(u"*.nes"_s));
+    follow.follow(folder, FilePattern(u"*.nes"_s));
     const auto listAgain = [&] {
         const qsizetype before = listed.size();
         watch.fire();

@@ -4,8 +4,8 @@
 
 #include "app/window/main_window.h"
 #include "identify/rom_identities.h"
-#include "support/fake_host.h"
 #include "support/files.h"
+#include "support/scripted_host.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,7 +28,7 @@ class WindowTest : public ::testing::Test {
 protected:
     CurrentFolderGuard folderGuard;
     QTemporaryDir root;
-    FakeHost fake;
+    DiskHost fake;
     ProgramState state;
     std::unique_ptr<frmVantro> window;
 

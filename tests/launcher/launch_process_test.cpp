@@ -4,7 +4,7 @@
 #include "host/native_processes.h"
 #include "launcher/launch_rom.h"
 #include "launcher_test_support.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/runtime_error.h"
 #include "launcher/launch_rom.h"
 #include "launcher_test_support.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ namespace vantro {
 namespace {
 
 using testing::CurrentFolderGuard;
-using testing::FakeHost;
+using testing::DiskHost;
 
 bool touch(const QString& path) {
     QFile file(path);
@@ -52,7 +52,7 @@ protected:
 TEST_F(LaunchRomTest, EmptyNameGivesFalseWithoutBoxAndLeavesFolderAlone) {
     for (const QString& name : {QString(), QStringLiteral("    ")}) {
         SCOPED_TRACE(name.size());
-        FakeHost fake;
+        DiskHost fake;
         QString fileName = name;
         QString folder = QStringLiteral("  ") + romFolder();
         EXPECT_FALSE(LaunchRom(fileName, folder, settings, fake.host));
@@ -76,7 +76,7 @@ TEST_F(LaunchRomTest, StartsInStartupFolderRestoresFolderAndNormalisesInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
-        FakeHost fake;
+        DiskHost fake;
         QString fileName = c.fileName;
         QString folder = c.folder;
         EXPECT_TRUE(LaunchRom(fileName, folder, settings, fake.host));
@@ -120,7 +120,7 @@ TEST_F(LaunchRomTest, NamesAndFoldersThatExistAsGivenAreUsedExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.folder + u'|' + c.fileName + u'|').toStdString());
-        FakeHost fake;
+        DiskHost fake;
         QString fileName = c.fileName;
         QString folder = c.folder;
         EXPECT_TRUE(LaunchRom(fileName, folder, settings, fake.host));
@@ -134,7 +134,7 @@ TEST_F(LaunchRomTest, NamesAndFoldersThatExistAsGivenAreUsedExactly) {
 }
 
 TEST_F(LaunchRomTest, ProgramWithoutFolderRunsInStartupFolder) {
-    FakeHost fake;
+    DiskHost fake;
     settings.EmuExe = QStringLiteral("NesEmu");
     QString fileName = QStringLiteral("Game.NES");
     QString folder = romFolder();
@@ -145,7 +145,7 @@ TEST_F(LaunchRomTest, ProgramWithoutFolderRunsInStartupFolder) {
 }
 
 TEST_F(LaunchRomTest, OtherPositionStartsWithNoArgumentsEvenForMissingRom) {
-    FakeHost fake;
+    DiskHost fake;
     settings.RomFilenamePos = 2;
     QString fileName = QStringLiteral("Deleted.nes");
     QString folder = romFolder();
@@ -156,7 +156,7 @@ TEST_F(LaunchRomTest, OtherPositionStartsWithNoArgumentsEvenForMissingRom) {
 }
 
 TEST_F(LaunchRomTest, MissingStartupFolderShowsPathNotFoundAndGivesFalse) {
-    FakeHost fake;
+    DiskHost fake;
     settings.StartupFolder = root + QStringLiteral("/Gone/");
     fake.dialogs.answerMessage(host::BoxResult::Ok);
     QString fileName = QStringLiteral(" Game.NES");
@@ -173,7 +173,7 @@ TEST_F(LaunchRomTest, MissingStartupFolderShowsPathNotFoundAndGivesFalse) {
 }
 
 TEST_F(LaunchRomTest, DeletedRomShowsError53RetryRepeatsCancelEndsAtOnce) {
-    FakeHost fake;
+    DiskHost fake;
     fake.dialogs.answerMessage(host::BoxResult::Retry).answerMessage(host::BoxResult::Cancel);
     QString fileName = QStringLiteral("Deleted.nes");
     QString folder = romFolder();
@@ -214,7 +214,7 @@ private:
 };
 
 TEST_F(LaunchRomTest, RetryAfterTheRomIsBackStartsIt) {
-    FakeHost fake;
+    DiskHost fake;
     const QString rom = romFolder() + QStringLiteral("/Back.nes");
     ActingDialogs dialogs(fake.dialogs, [&] { ASSERT_TRUE(touch(rom)); });
     host::Host host{fake.store, fake.files, fake.processes, dialogs};
@@ -229,7 +229,7 @@ TEST_F(LaunchRomTest, RetryAfterTheRomIsBackStartsIt) {
 }
 
 TEST_F(LaunchRomTest, FailingStartShowsEmulatorNotStartedGivesFalseAndRestoresFolder) {
-    FakeHost fake;
+    DiskHost fake;
     fake.processes.failure = QStringLiteral("execve: No such file or directory");
     fake.dialogs.answerMessage(host::BoxResult::Ok);
     QString fileName = QStringLiteral("Game.NES");

@@ -3,7 +3,7 @@
 // real store, folders and process starts.
 #include "support/temp_root.h"
 
-#include "common/error_boxes.h"
+#include "host/error_boxes.h"
 #include "host/file_names.h"
 #include "support/forked_child.h"
 #include "support/posix_host_only.h"

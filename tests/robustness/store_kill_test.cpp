@@ -6,7 +6,7 @@
 #include "host/native_settings_store.h"
 #include "host/settings_key_escape.h"
 #include "store_rounds.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -25,7 +25,7 @@ namespace {
 /// What one save of `round` puts in the store, section by section: the same routines as the
 /// writer's, into an in-memory store.
 QMap<QString, QMap<QString, QString>> expectedStore(int round) {
-    vantro::testing::FakeHost fake;
+    vantro::testing::DiskHost fake;
     WriteCustomCaptions(*store_rounds::TitlesOf(round), fake.store);
     SaveSettings(store_rounds::SettingsOf(round), QStringLiteral("/unused/"), fake.host);
     QMap<QString, QMap<QString, QString>> sections;

@@ -2,8 +2,8 @@
 
 #include "roms/rom_facts.h"
 
-#include "support/fake_host.h"
 #include "support/files.h"
+#include "support/scripted_host.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The configuration file: its exact text, the reader's rules and its failures.
 #include "common/runtime_error.h"
 #include "settings/config_file.h"
-#include "support/fake_host.h"
 #include "support/forked_child.h"
 #include "support/sample_settings.h"
+#include "support/scripted_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 using namespace vantro;
-using vantro::testing::FakeHost;
+using vantro::testing::DiskHost;
 using vantro::testing::SampleSettings;
 
 namespace {
@@ -118,7 +118,7 @@ TEST(ConfigReader, BadLinesStopTheReadingKeepingWhatCameBefore) {
 }
 
 TEST(ConfigReader, ReadErrorsShowTheMessageWithDescriptionAndNumber) {
-    FakeHost fake;
+    DiskHost fake;
     QTemporaryDir dir;
     const QString start = dir.path() + u'/';
     QFile::copy(QStringLiteral(VANTRO_FIXTURES "/config/bad_lines.ini"), start + ConfigFileName);
@@ -144,7 +144,7 @@ TEST(ConfigReader, AFileThatIsNotAFileToReadGivesTheBoxAtOnce) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(start + ConfigFileName).constData(), 0644), 0);
     const vantro::testing::ChildReport report = vantro::testing::RunInChild(
         [&] {
-            FakeHost fake;
+            DiskHost fake;
             fake.dialogs.answerMessage(host::BoxResult::Ok);
             AppSettings s = AppSettings::Defaults();
             s.SaveToFile = true;
@@ -188,7 +188,7 @@ TEST(ConfigWriter, WritesThroughALinkAndWarnsOfAReadOnlyFileLeavingIt) {
             QDir(dir.path()).mkdir(QStringLiteral("shared"));
             ::symlink("shared/Vantro.ini", config.constData());
             {
-                FakeHost fake;
+                DiskHost fake;
                 SaveSettings(s, start, fake.host);
                 if (!fake.dialogs.calls.empty())
                     problems << QStringLiteral("link: a box: ") + fake.dialogs.calls[0].prompt;
@@ -206,7 +206,7 @@ TEST(ConfigWriter, WritesThroughALinkAndWarnsOfAReadOnlyFileLeavingIt) {
             file.close();
             file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
             {
-                FakeHost fake;
+                DiskHost fake;
                 fake.dialogs.answerMessage(host::BoxResult::Ok);
                 SaveSettings(s, start, fake.host);
                 const QString expected =

@@ -1,8 +1,8 @@
 // Loading and saving the settings record through the store.
 #include "settings/app_settings.h"
 #include "settings/config_file.h"
-#include "support/fake_host.h"
 #include "support/sample_settings.h"
+#include "support/scripted_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantro;
-using vantro::testing::FakeHost;
+using vantro::testing::DiskHost;
 
 namespace {
 
@@ -30,7 +30,7 @@ AppSettings sample() {
 }
 
 struct SettingsStore : ::testing::Test {
-    FakeHost fake;
+    DiskHost fake;
     QTemporaryDir startDir;
     QString startFolder() const { return startDir.path() + u'/'; }
     QString configPath() const { return startFolder() + ConfigFileName; }

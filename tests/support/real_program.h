@@ -10,8 +10,8 @@
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
 #include "host/settings_key_escape.h"
-#include "support/fake_host.h"
 #include "support/files.h"
+#include "support/scripted_host.h"
 
 #include <QByteArrayList>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 
 #include "common/app_identity.h"
 #include "host/native_settings_store.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,7 +19,7 @@ namespace vantro {
 using namespace Qt::StringLiterals;
 namespace {
 
-using testing::FakeHost;
+using testing::DiskHost;
 
 QStringList FileNames(int count) {
     QStringList names;
@@ -54,7 +54,7 @@ bool FreeFrom(const CustomCaptions& table, int first) {
 
 class CaptionTableTest : public ::testing::Test {
 protected:
-    FakeHost fake;
+    DiskHost fake;
     std::unique_ptr<CustomCaptions> table = std::make_unique<CustomCaptions>();
 };
 
@@ -97,7 +97,7 @@ TEST_F(CaptionTableTest, LoadsAtMostTheTableSizeWithOneMessage) {
     };
     for (const Case& c : {Case{CaptionTableSize, false}, Case{CaptionTableSize + 1, true}}) {
         SCOPED_TRACE(c.files);
-        FakeHost host;
+        DiskHost host;
         if (c.message)
             host.dialogs.answerMessage(host::BoxResult::Ok);
         const QStringList names = FileNames(c.files);
@@ -350,7 +350,7 @@ TEST(CaptionStore, TitlesRoundTripForAnyFileName) {
     auto table = std::make_unique<CustomCaptions>();
     {
         host::NativeSettingsStore store(file);
-        testing::FakeHost fake;
+        testing::DiskHost fake;
         host::Host host{store, fake.files, fake.processes, fake.dialogs};
         LoadCustomCaptions(*table, names, host);
         for (int i = 0; i < int(names.size()); ++i)
@@ -359,7 +359,7 @@ TEST(CaptionStore, TitlesRoundTripForAnyFileName) {
     }
 
     host::NativeSettingsStore store(file);
-    testing::FakeHost fake;
+    testing::DiskHost fake;
     host::Host host{store, fake.files, fake.processes, fake.dialogs};
     auto reloaded = std::make_unique<CustomCaptions>();
     LoadCustomCaptions(*reloaded, names, host);

@@ -3,7 +3,7 @@
 #include "titles/edit_title.h"
 
 #include "common/app_identity.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace vantro {
 using namespace Qt::StringLiterals;
 namespace {
 
-using testing::FakeHost;
+using testing::DiskHost;
 
 class EditTitleTest : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
         LoadCustomCaptions(*table, {u"smb.nes"_s, u"zelda.nes"_s}, fake.host);
     }
 
-    FakeHost fake;
+    DiskHost fake;
     std::unique_ptr<CustomCaptions> table = std::make_unique<CustomCaptions>();
 };
 
@@ -65,7 +65,7 @@ TEST_F(EditTitleTest, RefusedAnswersChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeHost host;
+        DiskHost host;
         host.dialogs.answerInput(c.answer);
         for (qsizetype i = 0; i < c.messages.size(); ++i)
             host.dialogs.answerMessage(host::BoxResult::Ok);
@@ -100,7 +100,7 @@ TEST_F(EditTitleTest, TheTitleGoesToTheChosenRomWhereverItIsAfterTheBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeHost host;
+        DiskHost host;
         host.store.committed.insert({CustomCaptionsSection, u"smb.nes"_s}, u"Super Mario"_s);
         LoadCustomCaptions(*table, {u"smb.nes"_s, u"zelda.nes"_s}, host.host);
         host.dialogs.onBox = [&](const testing::BoxCall&) {

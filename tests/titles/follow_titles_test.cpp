@@ -3,7 +3,7 @@
 
 #include "titles/follow_titles.h"
 
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ std::vector<Case> Cases() {
 TEST(FollowTitles, KeepsTheTitlesOfStayingRomsAndGivesNewOnesTheirReloadedTitles) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        testing::FakeHost fake;
+        testing::DiskHost fake;
         for (const auto& [file, title] : c.stored)
             fake.store.committed.insert({CustomCaptionsSection, file}, title);
         auto table = std::make_unique<CustomCaptions>();
@@ -155,7 +155,7 @@ TEST(FollowTitles, KeepsTheTitlesOfStayingRomsAndGivesNewOnesTheirReloadedTitles
 }
 
 TEST(FollowTitles, AFullTableTakesTheFirstRomsWithoutABox) {
-    testing::FakeHost fake;
+    testing::DiskHost fake;
     QStringList names;
     for (int i = 1; i <= CaptionTableSize; ++i)
         names << QStringLiteral("Game %1.nes").arg(i, 4, 10, QChar(u'0'));

@@ -3,7 +3,7 @@
 #include "titles/titles_from_dat.h"
 
 #include "host/file_names.h"
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace vantro {
 using namespace Qt::StringLiterals;
 namespace {
 
-using testing::FakeHost;
+using testing::DiskHost;
 
 class TitlesFromDatTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
                                   {u"b.nes"_s, u"Other Game (USA)"_s},
                                   {u"c.nes"_s, u"example quest (usa)"_s},
                                   {u"e.nes"_s, u"My Quest"_s}};
-    FakeHost fake;
+    DiskHost fake;
     std::unique_ptr<CustomCaptions> table = std::make_unique<CustomCaptions>();
 };
 

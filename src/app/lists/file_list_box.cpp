@@ -19,7 +19,7 @@ void FileNameModel::setNames(host::NameList names) {
 bool FileNameModel::stepTo(const host::NameList& names) {
     // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
     constexpr std::size_t MaxSteps = 64;
-    const std::vector<ListChange> steps = SortedListDiff(m_names, names, host::ListedBefore);
+    const std::vector<ListChange> steps = SortedListDiff(m_names, names, ListedBefore);
     if (steps.size() > MaxSteps)
         return false;
     for (const ListChange& step : steps) {
@@ -57,12 +57,12 @@ FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)
 }
 
 void FileListBox::setPattern(const QString& pattern) {
-    m_pattern = host::FilePattern(pattern);
+    m_pattern = FilePattern(pattern);
     m_dirty = true;
 }
 
 void FileListBox::setFolder(const QString& folder) {
-    host::NameList names = host::ListMatchingFiles(m_files, folder, m_pattern);
+    host::NameList names = ListMatchingFiles(m_files, folder, m_pattern);
     m_folder = folder;
     m_dirty = false; // before the names go in: a view that asks at once must not list again
     m_model.setNames(std::move(names));
@@ -71,7 +71,7 @@ void FileListBox::setFolder(const QString& folder) {
 void FileListBox::refresh() {
     host::NameList names;
     try {
-        names = host::ListMatchingFiles(m_files, m_folder, m_pattern);
+        names = ListMatchingFiles(m_files, m_folder, m_pattern);
     } catch (const RuntimeError&) {
         // a folder that went away lists nothing
     }
@@ -94,7 +94,7 @@ void FileListBox::ensureListed() {
         return;
     m_dirty = false;
     try {
-        m_model.setNames(host::ListMatchingFiles(m_files, m_folder, m_pattern));
+        m_model.setNames(ListMatchingFiles(m_files, m_folder, m_pattern));
     } catch (const RuntimeError&) {
         m_model.setNames({}); // a folder that went away lists nothing
     }

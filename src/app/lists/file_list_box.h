@@ -45,7 +45,7 @@ public:
     const QString& folder() const { return m_folder; }
     /// Gives each file's tooltip from its exact name.
     void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
-    const host::FilePattern& pattern() const { return m_pattern; }
+    const FilePattern& pattern() const { return m_pattern; }
 
     /// Reads the folder again. The chosen file stays chosen while it is listed.
     void refresh();
@@ -72,7 +72,7 @@ private:
     void ensureListed();
     host::FileSystem& m_files;
     FileNameModel m_model;
-    host::FilePattern m_pattern{QStringLiteral("*")};
+    FilePattern m_pattern{QStringLiteral("*")};
     QString m_folder;
     bool m_dirty = true;
 };

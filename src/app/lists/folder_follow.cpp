@@ -12,7 +12,7 @@ namespace {
 /// match `noted`: one read of the folder serves both.
 class NotingFiles final : public host::FileSystem {
 public:
-    NotingFiles(host::FileSystem& files, const host::FilePattern& noted)
+    NotingFiles(host::FileSystem& files, const FilePattern& noted)
         : m_files(files), m_noted(noted) {}
     QStringList notedNames;
 
@@ -46,7 +46,7 @@ public:
 
 private:
     host::FileSystem& m_files;
-    const host::FilePattern& m_noted;
+    const FilePattern& m_noted;
 };
 
 } // namespace
@@ -65,7 +65,7 @@ FolderFollow::~FolderFollow() {
         m_worker.join();
 }
 
-void FolderFollow::follow(const QString& folder, const host::FilePattern& pattern) {
+void FolderFollow::follow(const QString& folder, const FilePattern& pattern) {
     if (m_following && folder == m_folder && pattern == m_pattern)
         return;
     stop();
@@ -107,10 +107,10 @@ void FolderFollow::startListing() {
             try {
                 if (noted) {
                     NotingFiles files(m_files, *noted);
-                    listing.names = host::ListMatchingFiles(files, folder, pattern);
+                    listing.names = ListMatchingFiles(files, folder, pattern);
                     listing.noted = std::move(files.notedNames);
                 } else {
-                    listing.names = host::ListMatchingFiles(m_files, folder, pattern);
+                    listing.names = ListMatchingFiles(m_files, folder, pattern);
                 }
             } catch (const RuntimeError&) {
                 listing.ok = false;

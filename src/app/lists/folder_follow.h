@@ -16,7 +16,7 @@ namespace vantro {
 
 /// Lists a folder again whenever its watch tells of a change, so that a window can follow it.
 /// Changes close together are taken as one: the first starts a short wait, and the folder is
-/// listed once when it ends. The listing (host::ListMatchingFiles) runs on a thread of its own,
+/// listed once when it ends. The listing (ListMatchingFiles) runs on a thread of its own,
 /// so that a large folder never holds the window; its result comes back on the window's thread.
 /// A folder that cannot be listed (gone, unreadable) gives nothing: the window keeps what it
 /// shows. The file system's listFiles must allow being called from another thread, as
@@ -37,13 +37,13 @@ public:
     /// Follows `folder`, listing the files that match `pattern`, from now on. A listing begun
     /// for an earlier folder or pattern is dropped. Following the folder and pattern followed
     /// already changes nothing: a change told of meanwhile is still listed.
-    void follow(const QString& folder, const host::FilePattern& pattern);
+    void follow(const QString& folder, const FilePattern& pattern);
     /// Follows nothing until the next follow(); a listing under way is dropped.
     void stop();
     /// Each listing also notes the names of the folder that match `pattern` (whatever the
     /// followed pattern), from the same read of the folder: notedNamesChanged() tells when they
     /// differ from those of the last listing of the folder (or at its first listing).
-    void noteNamesMatching(const host::FilePattern& pattern) { m_noted = pattern; }
+    void noteNamesMatching(const FilePattern& pattern) { m_noted = pattern; }
 
     host::FolderWatch& watch() const { return *m_watch; }
 
@@ -71,12 +71,12 @@ private:
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
     QString m_folder;
-    host::FilePattern m_pattern{QStringLiteral("*")};
+    FilePattern m_pattern{QStringLiteral("*")};
     bool m_following = false;
     quint64 m_generation = 0;    ///< grows with every follow() and stop()
     bool m_listing = false;      ///< a listing is under way
     bool m_changedAgain = false; ///< a change came while it was
-    std::optional<host::FilePattern> m_noted;
+    std::optional<FilePattern> m_noted;
     std::optional<QStringList> m_notedNames; ///< in name order; nothing before the first listing
     QTimer m_gather;
     /// The listing's thread. It hands its listing over under m_listedMutex (a hand-over that a

@@ -2,7 +2,7 @@
 
 // How the window shows a new listing of the ROM folder that the follow (FolderFollow) brought.
 
-#include "common/name_list.h"
+#include "host/name_list.h"
 #include "host/settings_store.h"
 #include "titles/custom_captions.h"
 

@@ -320,7 +320,7 @@ void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
     m_folderFollow = new FolderFollow(std::move(watch), m_host.files, this);
     connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
     // The DATs in the ROM folder count too: the follow notes their names from its listing.
-    m_folderFollow->noteNamesMatching(host::FilePattern(DatFilePattern));
+    m_folderFollow->noteNamesMatching(FilePattern(DatFilePattern));
     connect(m_folderFollow, &FolderFollow::notedNamesChanged, m_identities,
             &RomIdentities::datsMayHaveChanged);
     connect(&m_folderFollow->watch(), &host::FolderWatch::filesWritten, this,

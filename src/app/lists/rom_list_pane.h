@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/lists/list_context_menu.h"
-#include "common/name_list.h"
 #include "host/folder_watch.h"
 #include "host/host.h"
+#include "host/name_list.h"
 
 #include <QObject>
 #include <QTimer>

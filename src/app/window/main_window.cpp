@@ -10,9 +10,9 @@
 #include "app/window/picture_pane.h"
 #include "app/window/twips.h"
 #include "common/app_identity.h"
-#include "common/error_boxes.h"
 #include "common/steps.h"
 #include "common/text.h"
+#include "host/error_boxes.h"
 #include "launcher/launch_rom.h"
 
 #include <QAction>

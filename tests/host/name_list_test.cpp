@@ -1,7 +1,7 @@
 // The compact list of names that folder listings and the file list hold.
 
-#include "common/name_list.h"
 #include "host/file_names.h"
+#include "host/name_list.h"
 #include "roms/file_pattern.h"
 
 #include <gtest/gtest.h>

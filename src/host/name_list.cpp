@@ -1,4 +1,4 @@
-#include "common/name_list.h"
+#include "host/name_list.h"
 
 #include "host/file_names.h"
 

@@ -1,4 +1,4 @@
-#include "support/fake_host.h"
+#include "support/scripted_host.h"
 
 #include "common/runtime_error.h"
 

@@ -141,9 +141,9 @@ private:
     ListingLog m_listings;
 };
 
-/// A whole fake host over the file system `Files`: the real one with counters (FakeHost) or one
-/// in memory (MemoryHost).
-template <typename Files> struct FakeHostOver {
+/// A whole scripted host over the file system `Files`: the real disk with counters (DiskHost) or
+/// one in memory (MemoryHost).
+template <typename Files> struct ScriptedHost {
     FakeStore store;
     Files files;
     FakeProcesses processes;
@@ -151,7 +151,7 @@ template <typename Files> struct FakeHostOver {
     host::Host host{store, files, processes, dialogs};
 };
 
-using FakeHost = FakeHostOver<CountingFileSystem>;
-using MemoryHost = FakeHostOver<MemoryFileSystem>;
+using DiskHost = ScriptedHost<CountingFileSystem>;
+using MemoryHost = ScriptedHost<MemoryFileSystem>;
 
 } // namespace vantro::testing

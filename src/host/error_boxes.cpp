@@ -1,4 +1,4 @@
-#include "common/error_boxes.h"
+#include "host/error_boxes.h"
 
 #include "common/app_identity.h"
 
