@@ -25,7 +25,8 @@ run | test | package) ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev)
+    libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev
+    libsqlite3-dev)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
