@@ -53,6 +53,10 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
     return subject + QStringLiteral(": ") + withoutCallName(process.errorString());
 }
 
+void NativeProcesses::setPlayRecording(PlayRecording recording) {
+    m_recording = std::move(recording);
+}
+
 void NativeProcesses::endAtOnce() {
     std::_Exit(1);
 }

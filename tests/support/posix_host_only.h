@@ -30,6 +30,9 @@ struct PosixOnly {
     static constexpr const char* Flock =
         "flock() on the store's guard: without it an empty lock file that can be removed is "
         "taken as abandoned, which holds only where an open file cannot be removed (Windows)";
+    static constexpr const char* PlaySessions =
+        "waiting for every process of a game in a process of its own: the toolkit-only host "
+        "counts a session only while Vantro runs";
     static constexpr const char* NanosecondTimes =
         "file times to the nanosecond: the toolkit gives them to the millisecond";
 };

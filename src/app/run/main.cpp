@@ -8,6 +8,7 @@
 #include "app/window/app_icon.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
+#include "history/play_history.h"
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
     vantro::RealServices real(speedUps.takeStore());
     auto state = std::make_unique<vantro::ProgramState>();
     state->identityPlaces = vantro::RealIdentityPlaces();
+    // Every game started from here on is waited for, and its session recorded, by a process of
+    // its own that outlives this one when it has to.
+    real.processes.setPlayRecording({vantro::PlaySessionWaiterPath(),
+                                     vantro::DefaultPlayHistoryPath(),
+                                     [&state] { return state->settings.FilePattern; },
+                                     {}});
     // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal
     // read there ends the program at once, as nothing has been changed yet. A signal caught
     // during a start-up without a box waits in the pipe and is taken from the program's loop.
