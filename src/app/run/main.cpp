@@ -42,10 +42,11 @@ int main(int argc, char** argv) {
     vantro::RealServices real(speedUps.takeStore());
     auto state = std::make_unique<vantro::ProgramState>();
     state->identityPlaces = vantro::RealIdentityPlaces();
+    state->playHistoryFile = vantro::DefaultPlayHistoryPath();
     // Every game started from here on is waited for, and its session recorded, by a process of
     // its own that outlives this one when it has to.
     real.processes.setPlayRecording({vantro::PlaySessionWaiterPath(),
-                                     vantro::DefaultPlayHistoryPath(),
+                                     state->playHistoryFile,
                                      [&state] { return state->settings.FilePattern; },
                                      {}});
     // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal

@@ -15,6 +15,8 @@ struct ProgramState {
     QString startFolder; ///< the current folder at start-up followed by one separator
     /// Where the user's DATs and the ROMs' hashes are; empty (none) unless the program sets them.
     IdentityPlaces identityPlaces;
+    /// The play history's database; empty (none: nothing is kept) unless the program sets it.
+    QString playHistoryFile;
 };
 
 /// The start folder for a current folder: always one separator appended, so the root "/"

@@ -7,6 +7,7 @@
 #include "app/run/shutdown.h"
 #include "app/window/app_icon.h"
 #include "app/window/main_window_layout.h"
+#include "app/window/play_history_menus.h"
 #include "app/window/twips.h"
 #include "common/app_identity.h"
 #include "common/error_boxes.h"
@@ -144,6 +145,7 @@ void frmVantro::connectEvents() {
     titleFilter = romList->titleFilter;
     fileMenu = romList->fileMenu;
     titleMenu = romList->titleMenu;
+    playHistory = new PlayHistoryMenus(*this, *mnuOptions, *mnuHelp, *romList, m_state, m_host);
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
     setTabOrder(cmdLaunch, imgSnapshot);

@@ -22,6 +22,7 @@ namespace vantro {
 class FolderFollow;
 class ListContextMenu;
 class ListFilter;
+class PlayHistoryMenus;
 
 /// The main window: the ROM lists (RomListPane), the chosen ROM's snapshot, the Launch button,
 /// the menus and the status bar, wired together. Closing it runs the shutdown.
@@ -79,6 +80,7 @@ public:
     QAction* mnuOptionsNameTitles = nullptr; ///< Name Titles from DAT, in the title view
     QAction* mnuOptionsBar1 = nullptr;
     QAction* mnuOptionsShowStatusBar = nullptr;
+    PlayHistoryMenus* playHistory = nullptr; ///< the View menu and the lists' play history
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
     /// Type to filter, and the context menu, on each list.
