@@ -1,6 +1,13 @@
 #include "history/play_session_waiter.h"
 
+#include "common/cross_thread.h"
+#include "host/native_file_system.h"
 #include "identify/rom_scan.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstdio>
 
 #include <QDateTime>
 
@@ -70,6 +77,20 @@ bool RecordSession(const WaiterOrders& orders, const PlaySession& session,
         sleep(PauseSeconds);
         waited += PauseSeconds;
     }
+}
+
+void RecordSessionInBackground(WaiterOrders orders, const QDateTime& started, qint64 seconds) {
+    orders.retrySeconds = 0; // the program may be ending: no waiting for the disk
+    StartOn(*QThreadPool::globalInstance(), [orders, started, seconds] {
+        host::NativeFileSystem files;
+        const PlaySession session{PlayKeyOf(orders, files), orders.romPath, started, seconds};
+        RecordSession(
+            orders, session,
+            [](const QString& text) {
+                std::fprintf(stderr, "vantro: %s\n", text.toLocal8Bit().constData());
+            },
+            [](int pause) { QThread::sleep(pause); });
+    });
 }
 
 } // namespace vantro

@@ -40,4 +40,10 @@ bool RecordSession(const WaiterOrders& orders, const PlaySession& session,
                    const std::function<void(const QString&)>& report,
                    const std::function<void(int seconds)>& sleep);
 
+/// Records a session that ended while this program ran (the toolkit-only host, which has no
+/// waiter): the ROM is hashed when `orders.sha1` is empty and the session written once, on a
+/// thread of the global pool, never on the caller's; a session that cannot be written is told
+/// on standard error.
+void RecordSessionInBackground(WaiterOrders orders, const QDateTime& started, qint64 seconds);
+
 } // namespace vantro

@@ -3,6 +3,7 @@
 #include "host/processes.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ struct PlayRecording {
     std::function<QString()> filePattern;
     /// The headerless SHA-1 of the ROM at a full path when it is known already, else empty.
     std::function<QByteArray(const QString& romPath)> knownSha1;
+    /// Where no waiter can outlive the program (the toolkit-only form): told on the window's
+    /// thread when a game started by this program ends, with its start and length.
+    std::function<void(const QString& romPath, const QDateTime& started, qint64 seconds)>
+        sessionEnded;
 };
 
 /// Starts programs through the operating system, detached and without a shell; on Linux the

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         processes.setPlayRecording({QStringLiteral(VANTRO_PLAY_SESSION_WAITER),
                                     s.database,
                                     [] { return QStringLiteral("*.nes"); },
+                                    {},
                                     {}});
         const QStringList arguments{s.rom, QString::number(c.playSeconds)};
         if (!c.starterKilled) {
@@ -143,7 +145,7 @@ TEST(PlaySessionTest, EmulatorThatCannotStartIsNoSession) {
     QTemporaryDir temp;
     const QString database = temp.path() + QStringLiteral("/history.sqlite");
     host::NativeProcesses processes;
-    processes.setPlayRecording({QStringLiteral(VANTRO_PLAY_SESSION_WAITER), database, {}, {}});
+    processes.setPlayRecording({QStringLiteral(VANTRO_PLAY_SESSION_WAITER), database, {}, {}, {}});
     const std::optional<QString> failure = processes.startGame(
         temp.path() + QStringLiteral("/no such emulator"), {}, temp.path(), QStringLiteral("/r"));
     ASSERT_TRUE(failure.has_value());
@@ -151,6 +153,31 @@ TEST(PlaySessionTest, EmulatorThatCannotStartIsNoSession) {
     // The waiter has ended by now or soon; it writes nothing either way.
     QThread::msleep(500);
     EXPECT_TRUE(PlayHistory(database).records().isEmpty());
+}
+
+// The toolkit-only host has no waiter: it counts the game it started while it runs.
+TEST(PlaySessionTest, ToolkitOnlyHostCountsWhileItRuns) {
+    if (!testing::QtOnlyHost)
+        GTEST_SKIP() << "the POSIX host records sessions through its waiter";
+    QTemporaryDir temp;
+    std::optional<qint64> counted;
+    QString countedRom;
+    host::NativeProcesses processes;
+    processes.setPlayRecording({{},
+                                temp.path() + QStringLiteral("/h.sqlite"),
+                                {},
+                                {},
+                                [&](const QString& romPath, const QDateTime&, qint64 seconds) {
+                                    countedRom = romPath;
+                                    counted = seconds;
+                                }});
+    const QString rom = temp.path() + QStringLiteral("/a.nes");
+    ASSERT_FALSE(
+        processes.startGame(fixture("fake_game.sh"), {rom, QStringLiteral("3")}, temp.path(), rom)
+            .has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counted.has_value(); }, 30'000));
+    EXPECT_EQ(countedRom, rom);
+    EXPECT_GE(counted.value_or(0), 3);
 }
 
 TEST(PlaySessionTest, WaiterOrders) {
