@@ -284,7 +284,8 @@ thread_sanitized_tests() {
 # POSIX services do skip themselves with the reason (tests/support/posix_host_only.h); they are
 # listed at the end.
 qt_only_host_tests=(common_tests host_tests session_end_signals_tests settings_tests
-    launcher_tests titles_tests snapshots_tests roms_tests identify_tests roads_tests)
+    launcher_tests titles_tests snapshots_tests roms_tests identify_tests history_tests
+    roads_tests)
 qt_only_host() {
     configure_and_build build-qt-only -DVANTRO_BUILD_TESTS=ON -DVANTRO_QT_ONLY_HOST=ON \
         -DCMAKE_CXX_FLAGS=-Werror -- --target "${qt_only_host_tests[@]}"
