@@ -62,6 +62,12 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         QString folder, database, rom;
     };
     std::vector<Started> started;
+    // The starter blocks signals, as a thread of the window may: the game must start with none.
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
     for (const CountCase& c : cases) {
         const QString folder = temp.path() + u'/' + QString::number(started.size());
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -106,6 +112,7 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         }
         started.push_back(s);
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const CountCase& c = cases[n];
@@ -137,6 +144,9 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
     EXPECT_EQ(QString::fromUtf8(fields[0]), QDir(started[0].folder).canonicalPath());
     EXPECT_EQ(QString::fromUtf8(fields[1]), started[0].rom);
     EXPECT_EQ(fields[2], QByteArray("3"));
+    QFile signalsLog(started[0].folder + QStringLiteral("/signals.log"));
+    ASSERT_TRUE(signalsLog.open(QIODevice::ReadOnly));
+    EXPECT_EQ(signalsLog.readAll().trimmed(), QByteArray("0000000000000000"));
 }
 
 // An emulator that cannot be started is reported as before and leaves no session.
