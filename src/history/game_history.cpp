@@ -62,7 +62,7 @@ void GameHistory::refresh() {
 
 QString GameHistory::recordKey(const QString& fullPath, const QByteArray& sha1) const {
     if (!sha1.isEmpty()) {
-        const QString key = PlayKeyOfSha1(sha1);
+        QString key = PlayKeyOfSha1(sha1);
         if (m_records.contains(key))
             return key;
     }
