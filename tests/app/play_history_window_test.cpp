@@ -8,6 +8,7 @@
 #include "history/game_history.h"
 #include "history/play_history.h"
 #include "history/play_history_text.h"
+#include "titles/custom_captions.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -174,6 +175,31 @@ TEST_F(PlayHistoryWindow, ViewsShowTheirRomsAndAreKept) {
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Beta.nes")});
     window->playHistory->mnuViewAll->trigger();
     EXPECT_EQ(shown().size(), 3);
+}
+
+// The title view shows the same: the tooltip's line and the mark, found through the title's ROM.
+TEST_F(PlayHistoryWindow, TitleViewShowsTheSame) {
+    state.settings.UseCustomListBox = true;
+    fake.store.committed.insert({CustomCaptionsSection, QStringLiteral("Beta.nes")},
+                                QStringLiteral("The Beta Game"));
+    openWithHistory();
+    window->playHistory->history().setFavourite(rom(u"Beta.nes"), {}, true);
+    QAbstractItemModel& model = *window->lstRomFiles->model();
+    const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole,
+                                              QStringLiteral("The Beta Game"), 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found.first().data(FavouriteRole).toBool());
+    EXPECT_EQ(found.first().data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Favourite"));
+    EXPECT_TRUE(found.first()
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("\nPlayed once, 3 h 20 min, last on ")));
+    window->playHistory->mnuViewRecentlyPlayed->trigger();
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Gamma.nes"), QStringLiteral("The Beta Game")}));
 }
 
 TEST_F(PlayHistoryWindow, ForgettingAsksFirst) {
