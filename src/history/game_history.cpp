@@ -47,7 +47,11 @@ void GameHistory::load() {
     if (!m_reader)
         return;
     m_stamp = filesStamp();
-    m_records = m_reader->records();
+    apply(m_reader->records());
+}
+
+void GameHistory::apply(QHash<QString, PlayRecord> records) {
+    m_records = std::move(records);
     m_keyByPath.clear();
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
         if (!it->lastPath.isEmpty())
@@ -55,9 +59,25 @@ void GameHistory::load() {
     emit changed();
 }
 
+void GameHistory::readLater() {
+    // Read on the writing thread, after the changes handed to it before, with a connection of
+    // its own; what could not be read leaves the records shown as they are.
+    StartOn(m_writer, [this, path = m_path] {
+        PlayHistory history(path);
+        if (!history.open())
+            return;
+        PostTo(this, [this, records = history.records()]() mutable { apply(std::move(records)); });
+    });
+}
+
 void GameHistory::refresh() {
-    if (m_reader && filesStamp() != m_stamp)
-        load();
+    if (!m_reader)
+        return;
+    QByteArray stamp = filesStamp();
+    if (stamp == m_stamp)
+        return;
+    m_stamp = std::move(stamp);
+    readLater();
 }
 
 QString GameHistory::recordKey(const QString& fullPath, const QByteArray& sha1) const {
@@ -94,8 +114,8 @@ void GameHistory::write(const QString& fullPath, const QString& known,
         PlayHistory history(orders.database);
         if (!history.open() || !change(history, key))
             std::fprintf(stderr, "vantro: %s\n", history.error().toLocal8Bit().constData());
-        PostTo(this, [this] { load(); });
     });
+    readLater();
 }
 
 void GameHistory::setFavourite(const QString& fullPath, const QByteArray& sha1, bool favourite) {

@@ -16,11 +16,11 @@
 
 namespace vantro {
 
-/// The play history as the window sees it: the records held in memory, read again when the
-/// database changed (the process that waits for a game writes to it), and the user's changes
-/// (favourites, forgetting) shown at once and written on a thread of their own, never on the
-/// window's. A ROM is found by its headerless SHA-1 when known, else by the path it was last
-/// played or marked at, else by its path.
+/// The play history as the window sees it: the records held in memory, read once at the start
+/// and again, on a thread of their own, when the database changed (the process that waits for a
+/// game writes to it); the user's changes (favourites, forgetting) shown at once and written on
+/// that thread, never on the window's. A ROM is found by its headerless SHA-1 when known, else by
+/// the path it was last played or marked at, else by its path.
 class GameHistory final : public QObject {
     Q_OBJECT
 public:
@@ -50,7 +50,8 @@ public:
     void forget(const QString& fullPath, const QByteArray& sha1);
     void forgetAll();
 
-    /// Reads the history again when its files changed since the last reading.
+    /// Reads the history again, on the writing thread, when its files changed since the last
+    /// reading; changed() tells when the records are in.
     void refresh();
 
 signals:
@@ -65,7 +66,11 @@ private:
     void write(const QString& fullPath, const QString& known,
                std::function<bool(PlayHistory&, const QString& key)> change);
     QByteArray filesStamp() const;
+    /// Reads the history on this thread (at the start only).
     void load();
+    /// Reads it on the writing thread and shows the records once they are in.
+    void readLater();
+    void apply(QHash<QString, PlayRecord> records);
 
     QString m_path;
     host::FileSystem& m_files;

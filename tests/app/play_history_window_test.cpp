@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 namespace vantro {
 namespace {
@@ -102,12 +103,17 @@ TEST_F(PlayHistoryWindow, ToolTipsTellThePlay) {
                     .data(Qt::ToolTipRole)
                     .toString()
                     .endsWith(QStringLiteral("\nNever played")));
-    // A session written by another process shows at the next tooltip.
+    // A session written by another process shows at a later tooltip: the history is read again
+    // off the window's thread as soon as a tooltip (or the look every two seconds) sees the
+    // files changed.
     {
         PlayHistory other(state.playHistoryFile);
         ASSERT_TRUE(
             other.addSession({PlayKeyOfPath(rom(u"Alpha.nes")), rom(u"Alpha.nes"), gammaDay, 1}));
     }
+    QSignalSpy reread(&window->playHistory->history(), &GameHistory::changed);
+    entry(QStringLiteral("Alpha.nes")).data(Qt::ToolTipRole);
+    ASSERT_TRUE(reread.wait(10'000));
     EXPECT_TRUE(entry(QStringLiteral("Alpha.nes"))
                     .data(Qt::ToolTipRole)
                     .toString()
