@@ -267,7 +267,7 @@ sanitized_tests() {
 # The code that runs on worker threads (the folder follow, the ROM identification, the host's
 # folder watch and settings store) and its tests, built with ThreadSanitizer in build-tsan/: only
 # those test programs, since nothing else starts a thread. Any report fails the test.
-tsan_tests=(identify_tests folder_follow_tests host_tests)
+tsan_tests=(identify_tests folder_follow_tests host_tests history_tests)
 thread_sanitized_tests() {
     configure_and_build build-tsan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE_THREAD=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -- --target "${tsan_tests[@]}"
