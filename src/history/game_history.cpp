@@ -66,7 +66,9 @@ void GameHistory::readLater() {
         PlayHistory history(path);
         if (!history.open())
             return;
-        PostTo(this, [this, records = history.records()]() mutable { apply(std::move(records)); });
+        // The records are copied, not moved, out of the call: the call may be destroyed on this
+        // thread after the window's thread ran it, and must be as it was handed over.
+        PostTo(this, [this, records = history.records()] { apply(records); });
     });
 }
 
