@@ -18,6 +18,12 @@ foreach(path bin/vantro share/applications/${id}.desktop
     endif()
 endforeach()
 
+# The waiter of games, in the builds with the POSIX host.
+if(EXISTS ${BUILD_DIR}/vantro-play-session AND
+   NOT EXISTS ${PREFIX}/libexec/vantro/vantro-play-session)
+    message(FATAL_ERROR "not installed: libexec/vantro/vantro-play-session")
+endif()
+
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 find_program(APPSTREAMCLI appstreamcli REQUIRED)
 foreach(check "${DESKTOP_FILE_VALIDATE};${PREFIX}/share/applications/${id}.desktop"

@@ -25,7 +25,8 @@ run | test | package) ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev)
+    libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev
+    libsqlite3-dev)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
@@ -267,7 +268,7 @@ sanitized_tests() {
 # folder watch and settings store) and its tests, built with ThreadSanitizer in build-tsan/: only
 # those test programs and the window's, which runs the checks and the follow in the window.
 # Any report fails the test.
-tsan_tests=(identify_tests folder_follow_tests host_tests window_tests)
+tsan_tests=(identify_tests folder_follow_tests host_tests history_tests window_tests)
 thread_sanitized_tests() {
     configure_and_build build-tsan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE_THREAD=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -- --target "${tsan_tests[@]}"
@@ -284,7 +285,8 @@ thread_sanitized_tests() {
 # POSIX services do skip themselves with the reason (tests/support/posix_host_only.h); they are
 # listed at the end.
 qt_only_host_tests=(common_tests host_tests session_end_signals_tests settings_tests
-    launcher_tests titles_tests snapshots_tests roms_tests identify_tests roads_tests)
+    launcher_tests titles_tests snapshots_tests roms_tests identify_tests history_tests
+    roads_tests)
 qt_only_host() {
     configure_and_build build-qt-only -DVANTRO_BUILD_TESTS=ON -DVANTRO_QT_ONLY_HOST=ON \
         -DCMAKE_CXX_FLAGS=-Werror -- --target "${qt_only_host_tests[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
-# window manager, which frames each window. Writes docs/screenshots/{main,filter,tooltip,pack,settings,browser,about}.png.
+# window manager, which frames each window. Writes
+# docs/screenshots/{main,filter,tooltip,pack,history,view-menu,settings,browser,about}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ snaps=$work/Games/NES/Snaps
 mkdir -p "$roms" "$snaps" "$work/.config/Vantro" "$work/.emu/snaps" "$work/.local/share/Vantro/dat"
 for name in "Blaster Bros" "Cave Quest" "Dragon Lair II" "Moon Racer" "Pixel Knights" "Rally Racer" \
     "Sky Pilot" "Tank Patrol"; do
-    : >"$roms/$name.nes"
+    printf "%s" "$name" >"$roms/$name.nes" # each its own game for the play history
 done
 python3 - "$roms/Moon Racer.nes" "$work/.local/share/Vantro/dat/Example Set.dat" <<PY
 import hashlib, sys, zlib
@@ -45,6 +46,25 @@ convert -size 180x256 gradient:"#ff004d"-"#1d2b53" \
     -fill "#ffec27" -draw "circle 90,150 90,190" \
     -fill "#29adff" -draw "rectangle 30,210 150,226" \
     "$boxarts/Moon Racer (Europe).png"
+# A play history: Moon Racer, a favourite, played often; Sky Pilot once, earlier.
+python3 - "$roms" "$work/.local/share/Vantro/history.sqlite" <<PY
+import calendar, hashlib, sqlite3, sys
+roms, path = sys.argv[1], sys.argv[2]
+def key(name, skip):
+    return "sha1:" + hashlib.sha1(open(roms + "/" + name, "rb").read()[skip:]).hexdigest()
+db = sqlite3.connect(path)
+db.execute("PRAGMA journal_mode=WAL")
+db.execute("CREATE TABLE games (key TEXT PRIMARY KEY NOT NULL, last_path TEXT NOT NULL DEFAULT \"\","
+           " plays INTEGER NOT NULL DEFAULT 0, seconds INTEGER NOT NULL DEFAULT 0,"
+           " last_played INTEGER, favourite INTEGER NOT NULL DEFAULT 0)")
+db.execute("PRAGMA user_version=1")
+day = lambda d: calendar.timegm((2026, 12, d, 20, 0, 0))
+db.execute("INSERT INTO games VALUES (?, ?, 12, 12000, ?, 1)",
+           (key("Moon Racer.nes", 16), roms + "/Moon Racer.nes", day(13)))
+db.execute("INSERT INTO games VALUES (?, ?, 1, 1500, ?, 0)",
+           (key("Sky Pilot.nes", 0), roms + "/Sky Pilot.nes", day(2)))
+db.commit()
+PY
 convert -size 256x240 gradient:"#1d2b53"-"#7e2553" \
     -fill "#ffec27" -draw "rectangle 20,180 236,196" \
     -fill "#29adff" -draw "circle 128,100 128,140" \
@@ -83,6 +103,7 @@ sleep 0.3
 xdotool mousemove --window "$window" 260 70
 sleep 2
 import -window root -crop 640x480+0+0 "$out/tooltip.png"
+cp "$out/tooltip.png" "$out/history.png" # its last line is the play history
 xdotool mousemove 0 0
 sleep 0.3
 
@@ -94,6 +115,13 @@ xdotool mousemove --window "$window" 300 110
 sleep 2
 import -window root -crop 780x440+0+0 "$out/pack.png"
 xdotool mousemove 0 0
+# The View menu, with the favourites shown.
+xdotool key alt+v f
+sleep 0.5
+xdotool key alt+v
+sleep 0.5
+import -window root -crop 640x480+0+0 "$out/view-menu.png"
+xdotool key Escape alt+v a
 sleep 0.3
 
 xdotool key alt+o v

@@ -68,6 +68,8 @@ template <typename Call> void PostTo(QObject* receiver, Call call) {
         [sealed = cross_thread_detail::Seal(std::move(call))] {
             cross_thread_detail::TakeOver(sealed.get());
             (*sealed)();
+            // The sender may drop the last reference, and destroy the call, after this ran.
+            cross_thread_detail::HandOver(sealed.get());
         },
         Qt::QueuedConnection);
 }
@@ -77,6 +79,7 @@ template <typename Call> void StartOn(QThreadPool& pool, Call call) {
     pool.start([sealed = cross_thread_detail::Seal(std::move(call))] {
         cross_thread_detail::TakeOver(sealed.get());
         (*sealed)();
+        cross_thread_detail::HandOver(sealed.get());
     });
 }
 

@@ -9,6 +9,7 @@ namespace vantro::host {
 /// Message box styles: buttons and icon.
 namespace BoxStyle {
 inline constexpr int Ok = 0;
+inline constexpr int OkCancelQuestion = 33; ///< asks before a change that cannot be undone
 inline constexpr int AbortRetryIgnore = 18;
 inline constexpr int RetryCancel = 21;
 inline constexpr int OkWarning = 48;

@@ -5,6 +5,7 @@
 
 #include "host/file_names.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +33,17 @@ QString withoutCallName(QString reason) {
     return reason.remove(callName);
 }
 
+// Why `process` could not start `program`: what could not be started is named, as the POSIX
+// form names it.
+QString notStarted(const QString& program, const QString& workingFolder, const QProcess& process) {
+    const bool folderMissing = !workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir();
+    const QString subject = folderMissing
+                                ? QStringLiteral("working folder ") +
+                                      DisplayFileName(QDir::toNativeSeparators(workingFolder))
+                                : DisplayFileName(QDir::toNativeSeparators(program));
+    return subject + QStringLiteral(": ") + withoutCallName(process.errorString());
+}
+
 } // namespace
 
 std::optional<QString> NativeProcesses::startDetached(const QString& program,
@@ -44,13 +56,40 @@ std::optional<QString> NativeProcesses::startDetached(const QString& program,
     qint64 pid = 0;
     if (process.startDetached(&pid))
         return std::nullopt;
-    // What could not be started is named, as the POSIX form names it.
-    const bool folderMissing = !workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir();
-    const QString subject = folderMissing
-                                ? QStringLiteral("working folder ") +
-                                      DisplayFileName(QDir::toNativeSeparators(workingFolder))
-                                : DisplayFileName(QDir::toNativeSeparators(program));
-    return subject + QStringLiteral(": ") + withoutCallName(process.errorString());
+    return notStarted(program, workingFolder, process);
+}
+
+std::optional<QString> NativeProcesses::startGame(const QString& program,
+                                                  const QStringList& arguments,
+                                                  const QString& workingFolder,
+                                                  const QString& romPath) {
+    if (!m_recording.sessionEnded || romPath.isEmpty())
+        return startDetached(program, arguments, workingFolder);
+    // The toolkit can wait only for the program it started, and only while this one runs: the
+    // game is this program's child, left running (the object is never destroyed before the
+    // game ends) when this one ends first.
+    auto* process = new QProcess;
+    process->setProgram(programToStart(program));
+    process->setArguments(arguments);
+    process->setWorkingDirectory(workingFolder);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, started, romPath, ended = m_recording.sessionEnded] {
+                         ended(romPath, started, started.secsTo(QDateTime::currentDateTimeUtc()));
+                         process->deleteLater();
+                     });
+    process->start();
+    if (process->waitForStarted())
+        return std::nullopt;
+    const QString reason = notStarted(program, workingFolder, *process);
+    delete process;
+    return reason;
+}
+
+void NativeProcesses::setPlayRecording(PlayRecording recording) {
+    m_recording = std::move(recording);
 }
 
 void NativeProcesses::endAtOnce() {

@@ -19,6 +19,15 @@ public:
                                                  const QStringList& arguments,
                                                  const QString& workingFolder) = 0;
 
+    /// Starts the game `romPath`: `program` exactly as startDetached does; where the host
+    /// counts play sessions (NativeProcesses::setPlayRecording), the time it is played is
+    /// recorded too. Here, the same as startDetached.
+    virtual std::optional<QString> startGame(const QString& program, const QStringList& arguments,
+                                             const QString& workingFolder,
+                                             [[maybe_unused]] const QString& romPath) {
+        return startDetached(program, arguments, workingFolder);
+    }
+
     /// Ends the program at once: no close event, no shutdown, nothing saved. Does not return.
     virtual void endAtOnce() = 0;
 };

@@ -107,8 +107,8 @@ bool LaunchRom(QString& FileName, QString& Folder, const AppSettings& settings, 
             const QString workingFolder = command.workingFolder.isEmpty()
                                               ? host.files.currentFolder()
                                               : command.workingFolder;
-            const std::optional<QString> failure =
-                host.processes.startDetached(command.program, command.arguments, workingFolder);
+            const std::optional<QString> failure = host.processes.startGame(
+                command.program, command.arguments, workingFolder, Folder + FileName);
             if (failure) {
                 host.dialogs.messageBox(NotStartedPrompt(command.program, *failure),
                                         host::BoxStyle::OkWarning,

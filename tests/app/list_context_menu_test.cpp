@@ -122,7 +122,8 @@ TEST_P(ContextMenu, RightClickChoosesTheEntryAndOpensTheMenuOfItsView) {
     QStringList expected{QStringLiteral("&Launch")};
     if (GetParam())
         expected << QStringLiteral("&Edit Title");
-    expected << QStringLiteral("Open Containing &Folder") << QStringLiteral("&Copy Full Path");
+    expected << QStringLiteral("Open Containing &Folder") << QStringLiteral("&Copy Full Path")
+             << QStringLiteral("F&avourite") << QStringLiteral("Forget Play &History");
     EXPECT_EQ(entries(), expected);
     // The list's keys for the same commands show beside them.
     QStringList keys;
@@ -132,7 +133,7 @@ TEST_P(ContextMenu, RightClickChoosesTheEntryAndOpensTheMenuOfItsView) {
     QStringList expectedKeys{QStringLiteral("Enter")};
     if (GetParam())
         expectedKeys << QStringLiteral("F2");
-    expectedKeys << QString() << QString();
+    expectedKeys << QString() << QString() << QStringLiteral("Ctrl+D") << QString();
     EXPECT_EQ(keys, expectedKeys);
 }
 

@@ -33,6 +33,9 @@ struct PosixOnly {
     static constexpr const char* WriteNotices =
         "notices of files written in a watched folder: the toolkit's watcher tells only of "
         "names that come and go";
+    static constexpr const char* PlaySessions =
+        "waiting for every process of a game in a process of its own: the toolkit-only host "
+        "counts a session only while Vantro runs";
     static constexpr const char* NanosecondTimes =
         "file times to the nanosecond: the toolkit gives them to the millisecond";
 };

@@ -14,11 +14,13 @@
 namespace vantro::testing {
 
 /// This test's environment with the configuration ("config") and the home folder ("home") in
-/// `root`.
+/// `root`; the data (the play history among them) in the home folder's ".local/share".
 inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& root) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       root.filePath(QStringLiteral("home/.local/share")));
     return environment;
 }
 

@@ -66,6 +66,12 @@ int NativeDialogs::messageBox(const QString& prompt, int style, const QString& t
         box.setDefaultButton(QMessageBox::Retry);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    case host::BoxStyle::OkCancelQuestion:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel); // Enter alone changes nothing
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case host::BoxStyle::OkWarning:
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);

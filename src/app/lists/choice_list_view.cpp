@@ -10,6 +10,15 @@
 
 namespace vantro {
 
+QVariant FavouriteMarkData(const MarkSource& source, const QString& text, int role) {
+    if (role != FavouriteRole && role != Qt::AccessibleDescriptionRole)
+        return {};
+    const bool marked = source && source(text);
+    if (role == FavouriteRole)
+        return marked;
+    return marked ? QVariant(QStringLiteral("Favourite")) : QVariant();
+}
+
 ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true); // keeps long lists fast to lay out
     setSelectionMode(QAbstractItemView::SingleSelection);

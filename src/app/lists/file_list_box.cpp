@@ -48,7 +48,13 @@ QVariant FileNameModel::data(const QModelIndex& index, int role) const {
         return host::DisplayFileName(m_names.at(index.row()));
     if (role == Qt::ToolTipRole && toolTipSource)
         return toolTipSource(m_names.at(index.row()).toString());
-    return {};
+    return FavouriteMarkData(markSource, m_names.at(index.row()).toString(), role);
+}
+
+void FileNameModel::marksChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1),
+                         {FavouriteRole, Qt::AccessibleDescriptionRole});
 }
 
 FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)

@@ -25,6 +25,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     /// Gives each name's tooltip (Qt::ToolTipRole); none when not set.
     ToolTipSource toolTipSource;
+    /// Tells which items carry the favourite mark (FavouriteRole); none when not set.
+    MarkSource markSource;
+    /// The marks changed: every item is asked again.
+    void marksChanged();
 
 private:
     host::NameList m_names;
@@ -45,6 +49,11 @@ public:
     const QString& folder() const { return m_folder; }
     /// Gives each file's tooltip from its exact name.
     void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
+    const ToolTipSource& toolTipSource() const { return m_model.toolTipSource; }
+    /// Tells which items carry the favourite mark, from their exact texts.
+    void setMarkSource(MarkSource source) { m_model.markSource = std::move(source); }
+    /// The marks changed: the list asks for them again.
+    void marksChanged() { m_model.marksChanged(); }
     const FilePattern& pattern() const { return m_pattern; }
 
     /// Reads the folder again. The chosen file stays chosen while it is listed.
@@ -54,6 +63,8 @@ public:
     void followListing(host::NameList names);
 
     int count();
+    /// The exact names the list holds now, in order, without listing the folder first.
+    const host::NameList& listedNames() const { return m_model.names(); }
     /// The exact names of all items, in order.
     const host::NameList& items();
     /// The exact name of item `index`; empty for -1 or out of range.

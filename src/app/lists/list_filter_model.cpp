@@ -58,6 +58,22 @@ void ListFilterModel::setFilterText(const QString& text) {
     m_text = text;
     if (!wasFiltering && text.isEmpty())
         return;
+    relayout(wasFiltering && !m_text.isEmpty() && m_foldedText.contains(previous));
+}
+
+void ListFilterModel::setRowRule(RowRule rule) {
+    const bool hadRule = hasRowRule();
+    m_rule = std::move(rule);
+    if (hadRule || hasRowRule())
+        relayout(false);
+}
+
+void ListFilterModel::rowRuleChanged() {
+    if (hasRowRule())
+        relayout(false);
+}
+
+void ListFilterModel::relayout(bool narrow) {
     emit layoutAboutToBeChanged();
     // The source does not change here: the persistent indexes are remapped by source row.
     const QModelIndexList before = persistentIndexList();
@@ -65,12 +81,13 @@ void ListFilterModel::setFilterText(const QString& text) {
     rows.reserve(before.size());
     for (const QModelIndex& index : before)
         rows.append(sourceRow(index.row()));
-    m_filtering = !text.isEmpty();
+    m_filtering = !m_text.isEmpty() || hasRowRule();
     if (m_filtering) {
-        computeRows(wasFiltering && m_foldedText.contains(previous));
+        computeRows(narrow);
     } else {
         m_rows.clear();
         m_rows.shrink_to_fit();
+        m_proxyOf.clear();
     }
     QModelIndexList after;
     after.reserve(before.size());
@@ -93,6 +110,8 @@ int ListFilterModel::proxyRow(int sourceRow) const {
         return -1;
     if (!m_filtering)
         return sourceRow;
+    if (m_rule.rank)
+        return std::size_t(sourceRow) < m_proxyOf.size() ? m_proxyOf[std::size_t(sourceRow)] : -1;
     const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), sourceRow);
     return at != m_rows.end() && *at == sourceRow ? static_cast<int>(at - m_rows.begin()) : -1;
 }
@@ -163,22 +182,40 @@ void ListFilterModel::ensureFolded() {
 }
 
 void ListFilterModel::computeRows(bool narrow) {
-    ensureFolded();
+    const bool byText = !m_foldedText.isEmpty();
+    if (byText)
+        ensureFolded();
     const QStringMatcher matcher(m_foldedText, Qt::CaseSensitive);
     const auto matches = [&](int row) {
-        return matcher.indexIn(QStringView(m_folded[static_cast<std::size_t>(row)])) >= 0;
+        return (!byText ||
+                matcher.indexIn(QStringView(m_folded[static_cast<std::size_t>(row)])) >= 0) &&
+               (!m_rule.keep || m_rule.keep(row));
     };
     if (narrow) {
         m_rows.erase(
             std::remove_if(m_rows.begin(), m_rows.end(), [&](int row) { return !matches(row); }),
             m_rows.end());
-        return;
+    } else {
+        m_rows.clear();
+        const int count = sourceRowCount();
+        for (int row = 0; row < count; ++row)
+            if (matches(row))
+                m_rows.push_back(row);
     }
-    m_rows.clear();
-    const int count = static_cast<int>(m_folded.size());
-    for (int row = 0; row < count; ++row)
-        if (matches(row))
-            m_rows.push_back(row);
+    m_proxyOf.clear();
+    if (!m_rule.rank)
+        return;
+    std::vector<std::pair<qint64, int>> ranked;
+    ranked.reserve(m_rows.size());
+    for (const int row : m_rows)
+        ranked.emplace_back(m_rule.rank(row), row);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    m_proxyOf.assign(static_cast<std::size_t>(sourceRowCount()), -1);
+    for (std::size_t shown = 0; shown < ranked.size(); ++shown) {
+        m_rows[shown] = ranked[shown].second;
+        m_proxyOf[static_cast<std::size_t>(ranked[shown].second)] = static_cast<int>(shown);
+    }
 }
 
 void ListFilterModel::beginStructureChange() {
@@ -242,7 +279,9 @@ void ListFilterModel::onDataChanged(const QModelIndex& topLeft, const QModelInde
                                     const QList<int>& roles) {
     if (topLeft.parent().isValid())
         return;
-    if (m_foldedValid)
+    // Only a change of the texts (or of everything) changes what the filter compares.
+    const bool textsChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+    if (m_foldedValid && textsChanged)
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             m_folded[static_cast<std::size_t>(row)] = foldedText(row);
     if (!m_filtering) {

@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QPersistentModelIndex>
 
+#include <functional>
 #include <vector>
 
 namespace vantro {
@@ -11,11 +12,24 @@ namespace vantro {
 /// its source through unchanged; otherwise it shows, in source order, only the rows whose shown
 /// text contains the filter text, ignoring letter case. The texts are case-folded once, at the
 /// first filtering after the source was filled, and kept in step with the source's changes; a
-/// filter text that extends the previous one only searches the rows shown so far.
+/// filter text that extends the previous one only searches the rows shown so far. A row rule
+/// can hide more rows and put the rows shown in another order.
 class ListFilterModel final : public QAbstractProxyModel {
     Q_OBJECT
 public:
     using QAbstractProxyModel::QAbstractProxyModel;
+
+    /// Which source rows are shown besides those the filter text hides, and in which order.
+    struct RowRule {
+        std::function<bool(int sourceRow)> keep;   ///< empty: every row
+        std::function<qint64(int sourceRow)> rank; ///< empty: source order; else highest first
+    };
+    /// Shows the rows as `rule` says from now on. The view keeps its current row wherever it is
+    /// still shown.
+    void setRowRule(RowRule rule);
+    /// What the rule says of the rows changed: it is applied again.
+    void rowRuleChanged();
+    bool hasRowRule() const { return m_rule.keep || m_rule.rank; }
 
     void setSourceModel(QAbstractItemModel* source) override;
 
@@ -40,6 +54,9 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
 
 private:
+    /// Computes the shown rows again, keeping the view's persistent indexes on their source
+    /// rows; `narrow` as computeRows.
+    void relayout(bool narrow);
     void ensureFolded();
     QString foldedText(int sourceRow) const;
     /// Recomputes the shown rows; `narrow` searches only the rows shown so far.
@@ -59,7 +76,9 @@ private:
     QString m_text;
     QString m_foldedText;
     bool m_filtering = false;
-    std::vector<int> m_rows;       ///< the source rows shown, ascending, while filtering
+    std::vector<int> m_rows;    ///< the source rows shown while filtering: ascending unless ranked
+    std::vector<int> m_proxyOf; ///< while ranked, the shown row of each source row, or -1
+    RowRule m_rule;
     std::vector<QString> m_folded; ///< every source row's text, case-folded
     bool m_foldedValid = false;
     /// The source rows behind the view's persistent indexes during a change of the source.

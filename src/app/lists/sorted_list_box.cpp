@@ -65,7 +65,13 @@ QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
         return host::DisplayFileName(m_texts.at(index.row()));
     if (role == Qt::ToolTipRole && toolTipSource)
         return toolTipSource(m_texts.at(index.row()));
-    return {};
+    return FavouriteMarkData(markSource, m_texts.at(index.row()), role);
+}
+
+void SortedTextModel::marksChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1),
+                         {FavouriteRole, Qt::AccessibleDescriptionRole});
 }
 
 SortedListBox::SortedListBox(QWidget* parent) : ChoiceListView(parent) {

@@ -24,6 +24,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     /// Gives each text's tooltip (Qt::ToolTipRole); none when not set.
     ToolTipSource toolTipSource;
+    /// Tells which items carry the favourite mark (FavouriteRole); none when not set.
+    MarkSource markSource;
+    /// The marks changed: every item is asked again.
+    void marksChanged();
 
 private:
     QStringList m_texts;
@@ -50,6 +54,11 @@ public:
     void setItemText(int index, const QString& text) { m_model.replace(index, text); }
     /// Gives each item's tooltip from its text.
     void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
+    const ToolTipSource& toolTipSource() const { return m_model.toolTipSource; }
+    /// Tells which items carry the favourite mark, from their exact texts.
+    void setMarkSource(MarkSource source) { m_model.markSource = std::move(source); }
+    /// The marks changed: the list asks for them again.
+    void marksChanged() { m_model.marksChanged(); }
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);

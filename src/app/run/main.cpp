@@ -8,6 +8,8 @@
 #include "app/window/app_icon.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
+#include "history/play_history.h"
+#include "history/play_session_waiter.h"
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "host/native_settings_store.h"
@@ -45,6 +47,22 @@ int main(int argc, char** argv) {
     auto state = std::make_unique<vantro::ProgramState>();
     state->identityPlaces = vantro::RealIdentityPlaces();
     state->packPlaces = vantro::RealPackPlaces();
+    state->playHistoryFile = vantro::DefaultPlayHistoryPath();
+    // Every game started from here on is waited for, and its session recorded, by a process of
+    // its own that outlives this one when it has to.
+    real.processes.setPlayRecording(
+        {vantro::PlaySessionWaiterPath(),
+         state->playHistoryFile,
+         [&state] { return state->settings.FilePattern; },
+         {},
+         // Only where no waiter can be started: while this runs.
+         [&state](const QString& romPath, const QDateTime& started, qint64 seconds) {
+             vantro::WaiterOrders orders;
+             orders.database = state->playHistoryFile;
+             orders.romPath = romPath;
+             orders.filePattern = state->settings.FilePattern;
+             vantro::RecordSessionInBackground(orders, started, seconds);
+         }});
     // The start-up runs no event loop but those of its boxes ("Path Not Found", …): a signal
     // read there ends the program at once, as nothing has been changed yet. A signal caught
     // during a start-up without a box waits in the pipe and is taken from the program's loop.

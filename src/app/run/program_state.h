@@ -19,6 +19,8 @@ struct ProgramState {
     /// Where thumbnail packs are looked for beside the snapshot folder; none unless the
     /// program sets them.
     PackPlaces packPlaces;
+    /// The play history's database; empty (none: nothing is kept) unless the program sets it.
+    QString playHistoryFile;
 };
 
 /// The start folder for a current folder: always one separator appended, so the root "/"

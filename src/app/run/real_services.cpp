@@ -2,12 +2,26 @@
 
 #include "host/native_folder_watch.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace vantro {
 
 std::unique_ptr<host::FolderWatch> MakeRealFolderWatch() {
     return std::make_unique<host::NativeFolderWatch>();
+}
+
+QString PlaySessionWaiterPath() {
+    const QString name = QStringLiteral("/vantro-play-session");
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& path :
+         {here + QStringLiteral("/" VANTRO_LIBEXEC_FROM_BIN) + name, here + name}) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return {};
 }
 
 IdentityPlaces RealIdentityPlaces() {

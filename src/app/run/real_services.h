@@ -27,6 +27,10 @@ struct RealServices {
     host::Host host{*store, files, processes, dialogs};
 };
 
+/// The program that waits for a game and records its session: installed under libexec, or
+/// beside the program in a build folder. Empty when there is none.
+QString PlaySessionWaiterPath();
+
 /// The real watch of the ROM folder.
 std::unique_ptr<host::FolderWatch> MakeRealFolderWatch();
 

@@ -2,6 +2,7 @@
 
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/main_window.h"
+#include "app/window/play_history_menus.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "host/file_names.h"
@@ -64,6 +65,8 @@ std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host,
     // has been drawn.
     QTimer::singleShot(IdentifyAfterShowMs, window.get(),
                        [shown = window.get()] { shown->romList->startIdentifying(); });
+    QTimer::singleShot(IdentifyAfterShowMs, window.get(),
+                       [shown = window.get()] { shown->playHistory->openHistory(); });
     return window;
 }
 

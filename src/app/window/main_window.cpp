@@ -8,6 +8,7 @@
 #include "app/window/app_icon.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/picture_pane.h"
+#include "app/window/play_history_menus.h"
 #include "app/window/twips.h"
 #include "common/app_identity.h"
 #include "common/steps.h"
@@ -131,6 +132,7 @@ void frmVantro::connectEvents() {
     titleFilter = romList->titleFilter;
     fileMenu = romList->fileMenu;
     titleMenu = romList->titleMenu;
+    playHistory = new PlayHistoryMenus(*this, *mnuOptions, *mnuHelp, *romList, m_state, m_host);
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
     setTabOrder(cmdLaunch, imgSnapshot);

@@ -23,6 +23,7 @@ class FolderFollow;
 class ListContextMenu;
 class ListFilter;
 class PicturePane;
+class PlayHistoryMenus;
 
 /// The main window: the ROM lists (RomListPane), the chosen ROM's snapshot, the Launch button,
 /// the menus and the status bar, wired together. Closing it runs the shutdown.
@@ -85,6 +86,7 @@ public:
     QAction* mnuOptionsNameTitles = nullptr; ///< Name Titles from DAT, in the title view
     QAction* mnuOptionsBar1 = nullptr;
     QAction* mnuOptionsShowStatusBar = nullptr;
+    PlayHistoryMenus* playHistory = nullptr; ///< the View menu and the lists' play history
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
     /// Type to filter, and the context menu, on each list.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace vantro {
+
+class GameHistory;
+class RomListPane;
+struct ProgramState;
+namespace host {
+struct Host;
+}
+
+/// What both ROM lists show and do with the play history: the tooltip's line about the play,
+/// the favourite mark (drawn after the text, and the entry's description for screen readers),
+/// `Favourite` (a tick, Ctrl+D) and `Forget Play History` in the lists' menus, and clearing
+/// the whole history. A ROM is named by its full path and, once the identification has read it,
+/// its headerless SHA-1.
+class PlayHistoryUi final : public QObject {
+    Q_OBJECT
+public:
+    PlayHistoryUi(RomListPane& pane, ProgramState& state, host::Host& host, GameHistory& history);
+
+    /// Marks the chosen ROM a favourite, or unmarks it.
+    void toggleFavourite();
+    /// Forgets the chosen ROM's play history, once the user agreed.
+    void forgetChosen();
+    /// Forgets the whole play history, once the user agreed.
+    void clearAll();
+
+    /// The ROM `fileName` of the folder shown, as the history knows it.
+    struct Rom {
+        QString fullPath;
+        QByteArray sha1; ///< empty while not known
+    };
+    Rom romOf(const QString& fileName) const;
+    /// The exact file name behind a title of the title view; empty when none.
+    QString fileNameOfTitle(const QString& title) const;
+
+private:
+    void connectToolTips();
+    void connectMarks();
+    void connectMenus();
+
+    RomListPane& m_pane;
+    ProgramState& m_state;
+    host::Host& m_host;
+    GameHistory& m_history;
+};
+
+} // namespace vantro

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace vantro {
+
+/// What is kept of one game: how often and how long it was played, when last, and whether it
+/// is a favourite.
+struct PlayRecord {
+    QString key;          ///< PlayKeyOfSha1 or PlayKeyOfPath
+    QString lastPath;     ///< the ROM's full path when it was last played or marked
+    int plays = 0;        ///< starts, short ones included
+    qint64 seconds = 0;   ///< play time in all; starts under PlaySession::ShortSeconds add none
+    QDateTime lastPlayed; ///< UTC; invalid when never played
+    bool favourite = false;
+
+    friend bool operator==(const PlayRecord&, const PlayRecord&) = default;
+};
+
+/// One start of a game, as the process that waited for the emulator saw it.
+struct PlaySession {
+    /// A start that ends sooner than this counts as a start, with no play time.
+    static constexpr qint64 ShortSeconds = 2;
+
+    QString key;
+    QString romPath;
+    QDateTime started; ///< UTC
+    qint64 seconds = 0;
+};
+
+/// The key of a game known by its headerless SHA-1 (20 raw bytes).
+QString PlayKeyOfSha1(const QByteArray& sha1);
+/// The key of a game whose ROM could not be read: its full path.
+QString PlayKeyOfPath(const QString& fullPath);
+
+/// `$XDG_DATA_HOME/Vantro/history.sqlite` (XDG_DATA_HOME defaulting to ~/.local/share).
+QString DefaultPlayHistoryPath();
+
+/// The play history in an SQLite database: WAL journal, a busy timeout so that two processes
+/// writing at once wait for each other, every change one transaction, the schema's version in
+/// `PRAGMA user_version`. A file that is no database, fails its check, or has a newer schema is
+/// moved aside (`<name>.broken-<date>`), never overwritten, and a new one started.
+class PlayHistory {
+public:
+    static constexpr int SchemaVersion = 1;
+    /// How long a writer waits for another one before it gives up.
+    static constexpr int BusyTimeoutMs = 5000;
+
+    explicit PlayHistory(QString path);
+    ~PlayHistory();
+    PlayHistory(const PlayHistory&) = delete;
+    PlayHistory& operator=(const PlayHistory&) = delete;
+
+    /// Opens (creating the folder and the file as needed). False when it cannot: error() says
+    /// why. A broken file is moved aside first; movedAside() then names where it went.
+    bool open();
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    QString path() const { return m_path; }
+    QString error() const { return m_error; }
+    QString movedAside() const { return m_movedAside; }
+
+    /// Adds one session to its game's record. False (with error()) when it could not be written.
+    bool addSession(const PlaySession& session);
+    /// Marks or unmarks a favourite.
+    bool setFavourite(const QString& key, const QString& romPath, bool favourite);
+    /// Forgets everything about one game, or about all of them.
+    bool forget(const QString& key);
+    bool forgetAll();
+
+    /// Every record, by key. Empty when the history cannot be read.
+    QHash<QString, PlayRecord> records();
+
+private:
+    bool openFile();
+    bool looksBroken();
+    bool moveAside();
+    bool prepareSchema();
+    bool exec(const char* sql);
+    bool fail(const char* what);
+
+    QString m_path;
+    QString m_error;
+    QString m_movedAside;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace vantro
