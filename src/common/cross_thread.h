@@ -74,12 +74,17 @@ template <typename Call> void PostTo(QObject* receiver, Call call) {
         Qt::QueuedConnection);
 }
 
-/// Runs `call` on a thread of `pool`, as QThreadPool::start does.
+/// Runs `call` on a thread of `pool`, as QThreadPool::start does. The pool runs every task it
+/// was given before it is destroyed, so the call is always run and destroyed there. It is held by
+/// a plain pointer, which the pool's task keeps in place: a task holding anything that owns
+/// memory of its own would be copied and destroyed by the pool in ways the sanitizer cannot see.
 template <typename Call> void StartOn(QThreadPool& pool, Call call) {
-    pool.start([sealed = cross_thread_detail::Seal(std::move(call))] {
-        cross_thread_detail::TakeOver(sealed.get());
+    auto* const sealed = new Call(std::move(call));
+    cross_thread_detail::HandOver(sealed);
+    pool.start([sealed] {
+        cross_thread_detail::TakeOver(sealed);
         (*sealed)();
-        cross_thread_detail::HandOver(sealed.get());
+        delete sealed;
     });
 }
 
