@@ -81,7 +81,9 @@ int Run(const QString& datFolder, const QString& root) {
         QEventLoop loop;
         QObject::connect(&identities, &RomIdentities::finished, &loop, &QEventLoop::quit);
         identities.check(roms, names, QStringLiteral("*.nes;*.fam"));
-        loop.exec();
+        // Once a check found no DAT in the folder, the next ones start nothing.
+        if (identities.isChecking())
+            loop.exec();
     }
     std::printf("checked %.1f %.1f %d\n", CurrentMiB(), HighestMiB(), identities.knownCount());
     return 0;
