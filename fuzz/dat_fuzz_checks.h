@@ -24,7 +24,8 @@ inline void Check(bool holds, const char* property) {
 /// ROM's fields are in their ranges.
 inline void CheckContents(const DatContents& contents, qsizetype lines) {
     for (const DatProblem& skipped : contents.skipped) {
-        Check(skipped.line >= 1 && skipped.line <= lines, "a ROM left out has its line in the input");
+        Check(skipped.line >= 1 && skipped.line <= lines,
+              "a ROM left out has its line in the input");
         Check(!skipped.message.isEmpty(), "a ROM left out says why");
     }
     if (contents.problem) {

@@ -33,7 +33,8 @@ SeriesSource PicturePane::chosenSource() const {
     rom.snapshotFolder = m_state.settings.SnapshotFolder;
     QString game;
     QString system;
-    if (const std::optional<RomIdentity> identity = m_roms.identities().find(chosen.folder, chosen.fileName)) {
+    if (const std::optional<RomIdentity> identity =
+            m_roms.identities().find(chosen.folder, chosen.fileName)) {
         if (identity->identification &&
             identity->identification->verdict != Identification::Verdict::NotInDat) {
             game = identity->identification->game;
