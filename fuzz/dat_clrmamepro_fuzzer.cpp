@@ -7,8 +7,8 @@
 //    size is -1 or more and its SHA-1 empty or 20 bytes.
 // 2. What was read survives writing and reading again: every value can be written as a token
 //    (bare, or quoted when it is empty or holds white space), and the ROMs written as game
-//    blocks read back as the same ROMs, with no problem. A token cut short or run on, a quote
-//    misread, or a hash misread breaks it.
+//    blocks under a header of the same name read back as the same ROMs, with no problem. A token
+//    cut short or run on, a quote misread, or a hash misread breaks it.
 //
 // Any broken property aborts, which libFuzzer reports as a crash with the input.
 
@@ -39,7 +39,9 @@ QByteArray Token(const QString& value) {
 }
 
 QByteArray WrittenAsClrMamePro(const QList<DatRom>& roms) {
-    QByteArray text = "clrmamepro ( name \"round trip\" )\n";
+    // Every ROM of a DAT carries the header's name as its system.
+    const QString system = roms.isEmpty() ? QString() : roms.front().system;
+    QByteArray text = "clrmamepro ( name " + Token(system) + " )\n";
     for (const DatRom& rom : roms) {
         text += "game ( name " + Token(rom.game) + "\n\trom ( name " + Token(rom.name);
         if (rom.size >= 0)

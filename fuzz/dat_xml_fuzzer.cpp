@@ -6,8 +6,9 @@
 // 1. A DAT with a problem gives no ROMs, and the problem's line lies in the input; every ROM's
 //    size is -1 or more and its SHA-1 empty or 20 bytes.
 // 2. What was read survives writing and reading again: the ROMs written as a datafile with
-//    QXmlStreamWriter read back as the same ROMs, with no problem. A value cut short, a hash
-//    misread, or text the reader gives but XML cannot hold breaks it.
+//    QXmlStreamWriter, under a header of the same name, read back as the same ROMs, with no
+//    problem. A value cut short, a hash misread, or text the reader gives but XML cannot hold
+//    breaks it.
 //
 // Any broken property aborts, which libFuzzer reports as a crash with the input.
 
@@ -28,6 +29,12 @@ QByteArray WrittenAsXml(const QList<DatRom>& roms) {
     QXmlStreamWriter xml(&text);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("datafile"));
+    // Every ROM of a DAT carries the header's name as its system.
+    if (!roms.isEmpty() && !roms.front().system.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("header"));
+        xml.writeTextElement(QStringLiteral("name"), roms.front().system);
+        xml.writeEndElement();
+    }
     for (const DatRom& rom : roms) {
         xml.writeStartElement(QStringLiteral("game"));
         xml.writeAttribute(QStringLiteral("name"), rom.game);
