@@ -72,7 +72,7 @@ private:
     /// index in m_longTexts.
     using TextRef = quint32;
     static constexpr TextRef LongText = 0x8000'0000U;
-    static constexpr qsizetype TextBlockSize = 64 * 1024;
+    static constexpr qsizetype TextBlockSize = qsizetype(64) * 1024;
     struct Entry {
         std::array<char, 20> sha1{};
         qint64 size = -1;
