@@ -18,6 +18,9 @@ struct DatRom {
     QByteArray sha1;              ///< 20 raw bytes; empty when not given
     QString status;               ///< as written: "", "verified", "baddump", "nodump", ...
     QString system = {};          ///< the name in its DAT's header; empty when it has none
+    /// The game at the head of its game's parent/clone links (`cloneof`, or `cloneofid` naming
+    /// another game's `id`, followed to the top); empty when the game names no parent.
+    QString parent = {};
 
     friend bool operator==(const DatRom&, const DatRom&) = default;
 };
@@ -38,6 +41,7 @@ struct DatContents {
     QList<DatRom> roms; ///< each with the header's name as its `system`
     std::optional<DatProblem> problem;
     QList<DatProblem> skipped = {}; ///< each ROM left out: its line and why; none with a problem
+    bool linksClones = false; ///< some game of the DAT names a parent (see DatRom::parent)
 };
 
 /// Reads a DAT in either form, told from its first bytes other than white space (and a UTF-8

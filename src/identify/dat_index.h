@@ -25,6 +25,10 @@ struct Identification {
     QString game;
     QString status;      ///< the entry's status as written
     QString system = {}; ///< the header name of the entry's DAT (its system); empty when none
+    /// The versions of one game share this name, within one system: the game at the head of the
+    /// entry's parent/clone links where its DAT has such links, else the game's name cut before
+    /// its first " (" (CutGameName). Empty with NotInDat.
+    QString group = {};
 
     friend bool operator==(const Identification&, const Identification&) = default;
 };
