@@ -116,3 +116,59 @@ TEST_F(FilterModel, PassesTheSourcesChangesThroughWhenNotFiltering) {
     filter.setFilterText(QStringLiteral("z"));
     EXPECT_EQ(shown(), expected(QStringLiteral("z")));
 }
+
+// Rows grouped into lines: a group shows as its line wherever one of its rows passes the text and
+// the row rule, ranked by its best row; rows of their own show as before.
+TEST_F(FilterModel, GroupsShowAsTheirLineForAnyOfTheirRows) {
+    // Super Mario.nes and mario KART.nes are one game (line: mario KART), Zelda.nes and
+    // Metroid.NES another (line: Zelda); the rest stand alone.
+    const std::vector<ListFilterModel::LineOf> of = {{0, false}, {0, true}, {1, true},
+                                                     {1, false}, {},        {}};
+    filter.setLines([&of](int row) { return of[std::size_t(row)]; });
+    EXPECT_TRUE(filter.isFiltering());
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("mario KART.nes"), QStringLiteral("Zelda.nes"),
+                                    QStringLiteral("Ärger.nes"), QStringLiteral("Mega Man.fam")}));
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"super", {QStringLiteral("mario KART.nes")}}, // a hidden row shows its line
+        {"metroid", {QStringLiteral("Zelda.nes")}},    // likewise
+        {"me", {QStringLiteral("Zelda.nes"), QStringLiteral("Mega Man.fam")}},
+        {"nes",
+         {QStringLiteral("mario KART.nes"), QStringLiteral("Zelda.nes"),
+          QStringLiteral("Ärger.nes")}},
+        {"xyz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        filter.setFilterText(QString::fromUtf8(c.text));
+        EXPECT_EQ(shown(), c.lines);
+    }
+    filter.setFilterText(QString());
+
+    // The row rule keeps a group when it keeps any of its rows, ranked by the best of them.
+    const std::vector<qint64> rank = {50, 1, 2, 0, 0, 10};
+    filter.setRowRule({[&rank](int row) { return rank[std::size_t(row)] > 0; },
+                       [&rank](int row) { return rank[std::size_t(row)]; }});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("mario KART.nes"),
+                                    QStringLiteral("Mega Man.fam"), QStringLiteral("Zelda.nes")}));
+    filter.setRowRule({});
+
+    // The view's current row stays on its line while the lines change; a line that is no longer
+    // listed leaves its group showing its first row, not nothing.
+    QPersistentModelIndex zelda = filter.index(1, 0);
+    ASSERT_EQ(zelda.data().toString(), QStringLiteral("Zelda.nes"));
+    std::vector<ListFilterModel::LineOf> changed = {{0, false}, {0, false}, {1, true},
+                                                    {1, false}, {1, false}, {}};
+    filter.setLines([&changed](int row) { return changed[std::size_t(row)]; });
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Super Mario.nes"), QStringLiteral("Zelda.nes"),
+                                    QStringLiteral("Mega Man.fam")}));
+    EXPECT_EQ(zelda.data().toString(), QStringLiteral("Zelda.nes"));
+
+    // Off again: every row.
+    filter.setLines({});
+    EXPECT_FALSE(filter.isFiltering());
+    EXPECT_EQ(shown(), source.stringList());
+    EXPECT_EQ(zelda.row(), 2);
+}

@@ -3,6 +3,7 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <limits>
 
 namespace vantro {
 
@@ -73,6 +74,18 @@ void ListFilterModel::rowRuleChanged() {
         relayout(false);
 }
 
+void ListFilterModel::setLines(Lines lines) {
+    const bool hadLines = groupsLines();
+    m_lines = std::move(lines);
+    if (hadLines || groupsLines())
+        relayout(false);
+}
+
+void ListFilterModel::linesChanged() {
+    if (groupsLines())
+        relayout(false);
+}
+
 void ListFilterModel::relayout(bool narrow) {
     emit layoutAboutToBeChanged();
     // The source does not change here: the persistent indexes are remapped by source row.
@@ -81,7 +94,7 @@ void ListFilterModel::relayout(bool narrow) {
     rows.reserve(before.size());
     for (const QModelIndex& index : before)
         rows.append(sourceRow(index.row()));
-    m_filtering = !m_text.isEmpty() || hasRowRule();
+    m_filtering = !m_text.isEmpty() || hasRowRule() || groupsLines();
     if (m_filtering) {
         computeRows(narrow);
     } else {
@@ -191,7 +204,12 @@ void ListFilterModel::computeRows(bool narrow) {
                 matcher.indexIn(QStringView(m_folded[static_cast<std::size_t>(row)])) >= 0) &&
                (!m_rule.keep || m_rule.keep(row));
     };
-    if (narrow) {
+    m_proxyOf.clear();
+    m_lineRank.clear();
+    if (m_lines) {
+        // A line shows for every row of its group: the rows shown so far are not enough.
+        computeLines(matches);
+    } else if (narrow) {
         m_rows.erase(
             std::remove_if(m_rows.begin(), m_rows.end(), [&](int row) { return !matches(row); }),
             m_rows.end());
@@ -202,13 +220,59 @@ void ListFilterModel::computeRows(bool narrow) {
             if (matches(row))
                 m_rows.push_back(row);
     }
-    m_proxyOf.clear();
-    if (!m_rule.rank)
-        return;
+    if (m_rule.rank)
+        rankRows();
+}
+
+void ListFilterModel::computeLines(const std::function<bool(int)>& passes) {
+    struct Group {
+        int line = -1;       ///< the group's line row, when listed
+        int firstShown = -1; ///< its first row that passes; -1: the group is not shown
+        qint64 rank = std::numeric_limits<qint64>::min();
+    };
+    std::vector<Group> groups;
+    std::vector<std::pair<int, qint64>> alone; ///< rows of their own that pass, with their ranks
+    const int count = sourceRowCount();
+    for (int row = 0; row < count; ++row) {
+        const LineOf of = m_lines(row);
+        if (of.group < 0) {
+            if (passes(row))
+                alone.emplace_back(row, m_rule.rank ? m_rule.rank(row) : 0);
+            continue;
+        }
+        if (std::size_t(of.group) >= groups.size())
+            groups.resize(std::size_t(of.group) + 1);
+        Group& group = groups[std::size_t(of.group)];
+        if (of.line && group.line < 0)
+            group.line = row;
+        if (!passes(row))
+            continue;
+        if (group.firstShown < 0)
+            group.firstShown = row;
+        if (m_rule.rank)
+            group.rank = std::max(group.rank, m_rule.rank(row));
+    }
+    std::vector<std::pair<int, qint64>> shown = std::move(alone);
+    for (const Group& group : groups)
+        if (group.firstShown >= 0)
+            shown.emplace_back(group.line >= 0 ? group.line : group.firstShown, group.rank);
+    std::sort(shown.begin(), shown.end());
+    m_rows.clear();
+    m_rows.reserve(shown.size());
+    for (const auto& [row, rank] : shown) {
+        m_rows.push_back(row);
+        if (m_rule.rank)
+            m_lineRank.push_back(rank);
+    }
+}
+
+void ListFilterModel::rankRows() {
     std::vector<std::pair<qint64, int>> ranked;
     ranked.reserve(m_rows.size());
-    for (const int row : m_rows)
-        ranked.emplace_back(m_rule.rank(row), row);
+    for (std::size_t shown = 0; shown < m_rows.size(); ++shown) {
+        const int row = m_rows[shown];
+        ranked.emplace_back(m_lineRank.empty() ? m_rule.rank(row) : m_lineRank[shown], row);
+    }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     m_proxyOf.assign(static_cast<std::size_t>(sourceRowCount()), -1);
@@ -216,6 +280,7 @@ void ListFilterModel::computeRows(bool narrow) {
         m_rows[shown] = ranked[shown].second;
         m_proxyOf[static_cast<std::size_t>(ranked[shown].second)] = static_cast<int>(shown);
     }
+    m_lineRank.clear();
 }
 
 void ListFilterModel::beginStructureChange() {

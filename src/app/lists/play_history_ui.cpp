@@ -2,6 +2,7 @@
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
+#include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
 #include "app/run/program_state.h"
 #include "common/text.h"
@@ -44,20 +45,14 @@ public:
     }
 };
 
-// `tip` with `line` added at its end; a tip made into markup (see rom_tool_tips.cpp) keeps its
-// form.
-QString withLine(const QString& tip, const QString& line) {
-    if (line.isEmpty())
-        return tip;
-    if (tip.isEmpty())
-        return line;
-    const QString end = QStringLiteral("</p>");
-    if (tip.startsWith(QStringLiteral("<p ")) && tip.endsWith(end))
-        return tip.left(tip.size() - end.size()) + u'\n' + line.toHtmlEscaped() + end;
-    return tip + u'\n' + line;
-}
-
 } // namespace
+
+QByteArray PlaySha1Of(const RomScan& scan) {
+    if (scan.outcome != RomScan::Outcome::Hashed)
+        return {};
+    const RomHashes& hashes = scan.hashes;
+    return hashes.withoutHeader ? hashes.withoutHeader->sha1 : hashes.whole.sha1;
+}
 
 PlayHistoryUi::PlayHistoryUi(RomListPane& pane, ProgramState& state, host::Host& host,
                              GameHistory& history)
@@ -73,10 +68,8 @@ PlayHistoryUi::Rom PlayHistoryUi::romOf(const QString& fileName) const {
     // Only a result of this folder, for the file as it is now, names its game.
     const std::optional<RomIdentity> identity = m_pane.identities().find(folder, fileName);
     if (identity && identity->scan.outcome == RomScan::Outcome::Hashed &&
-        m_host.files.fileFacts(rom.fullPath) == identity->scan.facts) {
-        const RomHashes& hashes = identity->scan.hashes;
-        rom.sha1 = hashes.withoutHeader ? hashes.withoutHeader->sha1 : hashes.whole.sha1;
-    }
+        m_host.files.fileFacts(rom.fullPath) == identity->scan.facts)
+        rom.sha1 = PlaySha1Of(identity->scan);
     return rom;
 }
 
@@ -98,13 +91,13 @@ void PlayHistoryUi::connectToolTips() {
     };
     FileListBox& files = *m_pane.flbRomFiles;
     files.setToolTipSource([line, inner = files.toolTipSource()](const QString& name) {
-        return withLine(inner ? inner(name) : QString(), line(name));
+        return AppendToolTipLine(inner ? inner(name) : QString(), line(name));
     });
     SortedListBox& titles = *m_pane.lstRomFiles;
     titles.setToolTipSource([this, line, inner = titles.toolTipSource()](const QString& title) {
         const QString tip = inner ? inner(title) : QString();
         const QString fileName = fileNameOfTitle(title);
-        return fileName.isEmpty() ? tip : withLine(tip, line(fileName));
+        return fileName.isEmpty() ? tip : AppendToolTipLine(tip, line(fileName));
     });
 }
 

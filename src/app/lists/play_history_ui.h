@@ -8,6 +8,11 @@ namespace vantro {
 
 class GameHistory;
 class RomListPane;
+struct RomScan;
+
+/// The SHA-1 by which the play history knows the ROM `scan` read: that of its bytes without the
+/// header where it has one; empty when it was not hashed.
+QByteArray PlaySha1Of(const RomScan& scan);
 struct ProgramState;
 namespace host {
 struct Host;

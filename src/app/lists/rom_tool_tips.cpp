@@ -70,6 +70,17 @@ QString DescribeRom(const QString& name, RomFacts& facts, host::FileSystem& file
 
 } // namespace
 
+QString AppendToolTipLine(const QString& tip, const QString& line) {
+    if (line.isEmpty())
+        return tip;
+    if (tip.isEmpty())
+        return plainToolTip(line);
+    const QString end = QStringLiteral("</p>");
+    if (tip.startsWith(QStringLiteral("<p ")) && tip.endsWith(end))
+        return tip.left(tip.size() - end.size()) + u'\n' + line.toHtmlEscaped() + end;
+    return plainToolTip(tip + u'\n' + line);
+}
+
 void ConnectRomToolTips(FileListBox& fileList, SortedListBox& titleList,
                         const CustomCaptions& captions, host::FileSystem& files,
                         const RomIdentities& identities, const QString& filePattern) {

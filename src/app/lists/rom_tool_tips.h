@@ -16,6 +16,10 @@ class SortedListBox;
 /// Gives the tooltip of a list entry from the entry's exact text; an empty text shows none.
 using ToolTipSource = std::function<QString(const QString& text)>;
 
+/// `tip` with `line` added at its end; a tip made into markup (a text the tooltip would take for
+/// markup is escaped, see ConnectRomToolTips) keeps its form.
+QString AppendToolTipLine(const QString& tip, const QString& line);
+
 /// Gives both ROM lists tooltips that tell what each ROM file says about itself (see RomFacts)
 /// and, where `identities` has DATs, which game it is ("Checking…" until it is known). An archive
 /// listed by `filePattern` is described by the ROM inside it. A file's first bytes are read only

@@ -6,6 +6,7 @@
 #include "app/lists/titles_from_dat_command.h"
 #include "app/run/shutdown.h"
 #include "app/window/app_icon.h"
+#include "app/window/game_lines_menus.h"
 #include "app/window/main_window_layout.h"
 #include "app/window/picture_pane.h"
 #include "app/window/play_history_menus.h"
@@ -133,6 +134,7 @@ void frmVantro::connectEvents() {
     fileMenu = romList->fileMenu;
     titleMenu = romList->titleMenu;
     playHistory = new PlayHistoryMenus(*this, *mnuOptions, *mnuHelp, *romList, m_state, m_host);
+    gameLines = new GameLinesMenus(*playHistory, *romList, m_state, m_host);
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
     setTabOrder(cmdLaunch, imgSnapshot);
@@ -235,6 +237,8 @@ void frmVantro::SetupSequence() {
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
     romList->chooseRom(chosen);
+    // The count step writes the list's whole count: a view or one line per game reads less.
+    playHistory->showCount();
     keepCountPanelWidth();
     romList->followListedFolder();
     ApplyLayout();

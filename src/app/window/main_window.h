@@ -23,6 +23,7 @@ class FolderFollow;
 class ListContextMenu;
 class ListFilter;
 class PicturePane;
+class GameLinesMenus;
 class PlayHistoryMenus;
 
 /// The main window: the ROM lists (RomListPane), the chosen ROM's snapshot, the Launch button,
@@ -87,6 +88,7 @@ public:
     QAction* mnuOptionsBar1 = nullptr;
     QAction* mnuOptionsShowStatusBar = nullptr;
     PlayHistoryMenus* playHistory = nullptr; ///< the View menu and the lists' play history
+    GameLinesMenus* gameLines = nullptr;     ///< one line per game, in the View menu
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpAbout = nullptr;
     /// Type to filter, and the context menu, on each list.

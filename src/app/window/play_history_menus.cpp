@@ -1,6 +1,8 @@
 #include "app/window/play_history_menus.h"
 
 #include "app/lists/file_list_box.h"
+#include "app/lists/followed_listing.h"
+#include "app/lists/list_filter.h"
 #include "app/lists/list_filter_model.h"
 #include "app/lists/play_history_ui.h"
 #include "app/lists/rom_list_pane.h"
@@ -83,9 +85,12 @@ PlayHistoryMenus::PlayHistoryMenus(QMainWindow& window, QMenu& options, QMenu& h
         m_pane.lstRomFiles->filterModel()->rowRuleChanged();
     });
     for (ChoiceListView* list : {static_cast<ChoiceListView*>(m_pane.flbRomFiles),
-                                 static_cast<ChoiceListView*>(m_pane.lstRomFiles)})
+                                 static_cast<ChoiceListView*>(m_pane.lstRomFiles)}) {
         connect(list->filterModel(), &QAbstractItemModel::layoutChanged, this,
                 &PlayHistoryMenus::showCount);
+        connect(list->filterModel(), &QAbstractItemModel::modelReset, this,
+                &PlayHistoryMenus::showCount);
+    }
     connect(&m_pane, &RomListPane::listingShown, this, &PlayHistoryMenus::showCount);
 }
 
@@ -154,16 +159,24 @@ void PlayHistoryMenus::applyView() {
 }
 
 void PlayHistoryMenus::showCount() {
-    // With the whole list shown the count is the list's own; the filter writes its own too.
-    if (m_view == View::All)
+    const bool titles = m_pane.titleView();
+    ChoiceListView* list = titles ? static_cast<ChoiceListView*>(m_pane.lstRomFiles)
+                                  : static_cast<ChoiceListView*>(m_pane.flbRomFiles);
+    auto* panel = m_window.findChild<QLabel*>(QStringLiteral("pRomCount"));
+    if (panel == nullptr || (titles ? m_pane.titleFilter : m_pane.fileFilter)->isOpen())
         return;
-    ChoiceListView* list = m_pane.titleView() ? static_cast<ChoiceListView*>(m_pane.lstRomFiles)
-                                              : static_cast<ChoiceListView*>(m_pane.flbRomFiles);
     const ListFilterModel* model = list->filterModel();
-    if (auto* panel = m_window.findChild<QLabel*>(QStringLiteral("pRomCount")))
-        panel->setText(QStringLiteral("File Count: %1 of %2")
-                           .arg(model->rowCount())
-                           .arg(model->sourceRowCount()));
+    QString count;
+    if (model->hasRowRule() || model->groupsLines())
+        count = QStringLiteral("File Count: %1 of %2")
+                    .arg(model->rowCount())
+                    .arg(model->sourceRowCount());
+    else if (panel->text() == m_countWritten) // the whole list again, after a part of it
+        count = FileCountText(m_pane.flbRomFiles->items().size(), titles);
+    else
+        return; // the list's own count stands
+    m_countWritten = count;
+    panel->setText(count);
 }
 
 } // namespace vantro

@@ -40,6 +40,10 @@ public:
     /// Shows the ROMs of `view` in both lists and keeps the choice in the settings store.
     void setView(View view);
     GameHistory& history() const { return *m_history; }
+    /// Writes the count panel while the list in use shows part of its files (a view, one line
+    /// per game): "File Count: <shown> of <all>"; once it shows them all again, the list's own
+    /// count. An open filter writes its own.
+    void showCount();
     PlayHistoryUi& lists() const { return *m_ui; }
 
     QMenu* mnuView = nullptr;
@@ -50,7 +54,6 @@ public:
 
 private:
     void applyView();
-    void showCount();
 
     QMainWindow& m_window;
     RomListPane& m_pane;
@@ -59,6 +62,7 @@ private:
     GameHistory* m_history = nullptr;
     PlayHistoryUi* m_ui = nullptr;
     View m_view = View::All;
+    QString m_countWritten; ///< the count this wrote last
 };
 
 } // namespace vantro

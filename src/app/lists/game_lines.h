@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/lists/list_filter_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+namespace vantro {
+
+class GameHistory;
+class RomListPane;
+struct ProgramState;
+
+/// One line per game in both ROM lists: the versions of a game that the DATs identify stand
+/// behind one line, the version ChooseGameLines picks. What is kept is keyed by file name, so the
+/// lines follow the listing, the identification, the titles and the play history as they change;
+/// the chosen ROM is always its game's line, so nothing moves the user's choice. Off, the lists
+/// show every file.
+class GameLines final : public QObject {
+    Q_OBJECT
+public:
+    /// While the ROMs are being checked, the lines follow the results at most this often, in
+    /// milliseconds; otherwise at once (once the event under way is over).
+    static constexpr int WhileCheckingMs = 250;
+
+    GameLines(RomListPane& pane, const ProgramState& state, GameHistory& history,
+              QObject* parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    const QStringList& preferredRegions() const { return m_regions; }
+    void setPreferredRegions(const QStringList& regions);
+
+    /// The file names of the versions that the line of `fileName` stands for besides it, in
+    /// list order; none when it stands alone or the lines are off.
+    QStringList otherVersions(const QString& fileName) const;
+    /// Makes the version `fileName` its game's line and chooses it. False when it is no longer
+    /// listed.
+    bool chooseVersion(const QString& fileName);
+    /// The exact file name behind a title of the title view; empty when none.
+    QString fileNameOfTitle(const QString& title) const { return m_fileOfTitle.value(title); }
+
+    /// Groups the listed ROMs again now.
+    void regroup();
+
+signals:
+    /// The lines were made again.
+    void regrouped();
+
+private:
+    void regroupSoon();
+    /// Groups again with `pinned` (a file name) as its game's line.
+    void regroupPinning(const QString& pinned);
+    ListFilterModel::LineOf lineOfFile(const QString& fileName) const;
+    void setModelsLines(bool on);
+
+    RomListPane& m_pane;
+    const ProgramState& m_state;
+    GameHistory& m_history;
+    bool m_on = false;
+    QStringList m_regions;
+    QHash<QString, ListFilterModel::LineOf> m_lineOf; ///< by file name; a ROM alone has none
+    std::vector<QStringList> m_groupFiles;            ///< each group's file names, in list order
+    QHash<QString, QString> m_fileOfTitle;            ///< the title view's titles' file names
+    QTimer m_soon;
+};
+
+} // namespace vantro
