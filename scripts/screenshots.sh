@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots as users see the windows: Vantro under Xvfb with the openbox
 # window manager, which frames each window. Writes
-# docs/screenshots/{main,filter,tooltip,pack,history,view-menu,settings,browser,about}.png.
+# docs/screenshots/{main,filter,tooltip,pack,history,view-menu,settings,browser,about,lines}.png.
 # Needs a build in build/ (scripts/dev.sh run or test makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -154,6 +154,49 @@ sleep 0.5
 import -frame -window "$about" "$out/about.png"
 xdotool key Escape
 sleep 0.3
+kill -TERM "$vantro"
+wait "$vantro" || true
+
+# One line per game: a folder of a full set, several versions of most games, all in a DAT.
+sets=$work/Games/Sets
+mkdir -p "$sets" "$work/.config/VantroSets/Vantro"
+python3 - "$sets" <<PY
+import hashlib, sys, zlib
+folder = sys.argv[1]
+games = ["Cave Quest (USA)", "Cave Quest (Europe)", "Cave Quest (Japan)", "Dragon Lair II (Japan)",
+         "Moon Racer (Europe)", "Moon Racer (USA) (Beta)", "Sky Pilot (USA)",
+         "Sky Pilot (USA) (Rev 1)", "Sky Pilot (Japan)", "Tank Patrol (World)"]
+dat = ""
+for game in games:
+    body = (game * 40).encode()
+    open(folder + "/" + game + ".nes", "wb").write(body)
+    dat += "game ( name \"%s\" rom ( name \"%s.nes\" size %d crc %08x sha1 %s ) )\n" % (
+        game, game, len(body), zlib.crc32(body), hashlib.sha1(body).hexdigest())
+open(folder + "/Full Set.dat", "w").write(dat)
+PY
+cat >"$work/.config/VantroSets/Vantro/Vantro.conf" <<CONF
+[Settings]
+RomFolder=$sets/
+SnapshotFolder=$snaps/
+StartupFolder=$work/
+UseCustomListBox=False
+OneLinePerGame=True
+FormLeft=600
+FormTop=600
+FormWidth=8400
+FormHeight=5400
+CONF
+XDG_CONFIG_HOME=$work/.config/VantroSets XDG_DATA_HOME=$work/.local/share/Sets \
+    XDG_CACHE_HOME=$work/.cache/Sets HOME=$work build/vantro &
+vantro=$!
+window=$(xdotool search --sync --onlyvisible --name "^Vantro$" | head -n 1)
+sleep 2
+xdotool windowactivate --sync "$window"
+xdotool key Home
+# Resting the mouse on Sky Pilot: its line is the latest revision, the others are in its tooltip.
+xdotool mousemove --window "$window" 120 118
+sleep 2
+import -window root -crop 640x480+0+0 "$out/lines.png"
 kill -TERM "$vantro"
 wait "$vantro" || true
 echo "screenshots written to $out"

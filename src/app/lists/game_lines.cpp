@@ -17,7 +17,13 @@ GameLines::GameLines(RomListPane& pane, const ProgramState& state, GameHistory& 
     : QObject(parent), m_pane(pane), m_state(state), m_history(history),
       m_regions(DefaultPreferredRegions(QLocale::system())) {
     m_soon.setSingleShot(true);
-    connect(&m_soon, &QTimer::timeout, this, &GameLines::regroup);
+    // Like a new listing, new lines wait while a box, dialog or menu is open.
+    connect(&m_soon, &QTimer::timeout, this, [this] {
+        if (m_pane.boxIsOpen())
+            m_soon.start(RomListPane::BoxClosedPollMs);
+        else
+            regroup();
+    });
     // Whatever changes which ROMs are listed, which game each is, or which version was played.
     connect(&pane.identities(), &RomIdentities::progressed, this, &GameLines::regroupSoon);
     connect(&pane.identities(), &RomIdentities::finished, this, &GameLines::regroupSoon);

@@ -19,8 +19,8 @@ struct ProgramState;
 /// One line per game in both ROM lists: the versions of a game that the DATs identify stand
 /// behind one line, the version ChooseGameLines picks. What is kept is keyed by file name, so the
 /// lines follow the listing, the identification, the titles and the play history as they change;
-/// the chosen ROM is always its game's line, so nothing moves the user's choice. Off, the lists
-/// show every file.
+/// the chosen ROM is always its game's line, so nothing moves the user's choice. As a new listing
+/// does, new lines wait while a box, dialog or menu is open. Off, the lists show every file.
 class GameLines final : public QObject {
     Q_OBJECT
 public:
