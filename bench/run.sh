@@ -9,6 +9,7 @@
 #   - reading a DAT of 3,000 games in the XML and in the ClrMamePro form, indexing it, and
 #     identifying one ROM against 10 such DATs;
 #   - identifying 3,000 ROMs as the window does, and again with every hash in the cache;
+#   - one line per game: the versions of 10,000 identified ROMs grouped and each game's chosen;
 #   - the window's longest stall while the ROM folder changes every 100 ms during checks over a
 #     DAT pack of 92 files (110,000 entries, 28 MB), against the same window without DATs;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
@@ -131,7 +132,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHM
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
     vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_dat_pack \
-    vantro_bench_dat_memory vantro_bench_archive \
+    vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions \
     vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
@@ -163,6 +164,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark check_stall
     run_benchmark dat_pack
     run_benchmark archive
+    run_benchmark game_versions
     echo "== dat_memory"
     "$build/bench/vantro_bench_dat_memory" | tee "$work/dat_memory.txt"
 fi
@@ -298,6 +300,9 @@ table="$work/table.md"
         echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
         echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
+        lines=$(median_ms BM_ChooseGameLines/roms:10000/german:0/real_time)
+        echo "| One line per game: the versions of 10,000 identified ROMs (3,600 games) grouped and chosen | $lines ms | | | < 20 ms | $(verdict "$(awk -v a="$lines" 'BEGIN { print (a < 20) }')") |"
+        echo "| The same, German region order / 100,000 ROMs | $(median_ms BM_ChooseGameLines/roms:10000/german:1/real_time) / $(median_ms BM_ChooseGameLines/roms:100000/german:0/real_time) ms | | | for reference | |"
         # The check reads with a reader on each core (two here), as the target row does;
         # `sha1sum` reads on one.
         scan=$(median_ms BM_ScanRomFolder/threads:2/real_time)
