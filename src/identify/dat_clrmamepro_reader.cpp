@@ -1,6 +1,7 @@
 // The ClrMamePro text form of DAT: blocks of "key value" pairs in parentheses. One pass over the
 // tokens, with a depth counter for skipped groups, so nesting costs no stack.
 
+#include "identify/dat_clone_links.h"
 #include "identify/dat_file.h"
 #include "identify/dat_rom_fields.h"
 
@@ -100,7 +101,8 @@ public:
             return {{}, m_problem, {}};
         for (DatRom& rom : m_roms)
             rom.system = m_system;
-        return {std::move(m_roms), std::nullopt, std::move(m_skipped)};
+        const bool linksClones = m_links.setParents(m_roms);
+        return {std::move(m_roms), std::nullopt, std::move(m_skipped), linksClones};
     }
 
 private:
@@ -202,6 +204,9 @@ private:
     void readGame(int openLine) {
         const qsizetype firstRom = m_roms.size();
         QString game;
+        QString id;
+        QString cloneOf;
+        QString cloneOfId;
         Token key;
         Token value;
         while (!m_problem && nextPair(openLine, u"game", key, value)) {
@@ -220,11 +225,18 @@ private:
                 skipGroup(value.line, u"group");
             } else if (key.text == "name") {
                 game = decoded(value.text);
+            } else if (key.text == "id") {
+                id = decoded(value.text);
+            } else if (key.text == "cloneof") {
+                cloneOf = decoded(value.text);
+            } else if (key.text == "cloneofid") {
+                cloneOfId = decoded(value.text);
             }
         }
-        // The name may come after the ROMs.
+        // The name and the links may come after the ROMs.
         for (qsizetype i = firstRom; i < m_roms.size(); ++i)
             m_roms[i].game = game;
+        m_links.addGame(firstRom, game, id, cloneOf, cloneOfId);
     }
 
     /// Reads a ROM's group; a field that cannot be read leaves the ROM out, not the DAT.
@@ -258,6 +270,7 @@ private:
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                     QStringDecoder::Flag::ConvertInitialBom};
     QList<DatRom> m_roms;
+    DatCloneLinks m_links;
     QString m_system;
     QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;

@@ -41,7 +41,7 @@ struct DatContents {
     QList<DatRom> roms; ///< each with the header's name as its `system`
     std::optional<DatProblem> problem;
     QList<DatProblem> skipped = {}; ///< each ROM left out: its line and why; none with a problem
-    bool linksClones = false; ///< some game of the DAT names a parent (see DatRom::parent)
+    bool linksClones = false;       ///< some game of the DAT names a parent (see DatRom::parent)
 };
 
 /// Reads a DAT in either form, told from its first bytes other than white space (and a UTF-8
@@ -52,21 +52,21 @@ struct DatContents {
 DatContents ReadDat(QByteArrayView bytes);
 
 /// Reads the XML (Logiqx datafile) form: the `rom` elements of each `game` under the root
-/// `datafile`; other elements and attributes are ignored, and names count whole ("x:rom" is
-/// not "rom"). No external DTD or entity is ever read. Text must be in UTF-8 or an encoding that
-/// keeps ASCII as it is (ISO-8859-n, windows-125n, as its declaration says); a zero byte or
-/// another declared encoding is a problem. Markup that DATs never hold and that
-/// would cost more than linear time is a problem: a declaration in the DTD (an entity, an
-/// attribute list, ...), and an element with more than 32 to 64 attributes (values that end
-/// in "=" count twice). So nothing is expanded beyond the predefined entities and character
-/// references.
+/// `datafile`, and the game's links to its parent (its `cloneof`, `id` and `cloneofid`
+/// attributes, see DatRom::parent); other elements and attributes are ignored, and names count
+/// whole ("x:rom" is not "rom"). No external DTD or entity is ever read. Text must be in UTF-8 or
+/// an encoding that keeps ASCII as it is (ISO-8859-n, windows-125n, as its declaration says); a
+/// zero byte or another declared encoding is a problem. Markup that DATs never hold and that would
+/// cost more than linear time is a problem: a declaration in the DTD (an entity, an attribute list,
+/// ...), and an element with more than 32 to 64 attributes (values that end in "=" count twice). So
+/// nothing is expanded beyond the predefined entities and character references.
 DatContents ReadXmlDat(QByteArrayView bytes);
 
-/// Reads the ClrMamePro text form: the `rom ( ... )` groups of each `game ( ... )` block; other
-/// blocks (the `clrmamepro` header, `resource`, ...) and other keys (with their groups) are
-/// skipped. Tokens are separated by white space; "(" and ")" standing alone open and close
-/// groups; a token that starts with a double quote runs to the next one, spaces and parentheses
-/// included. Text is UTF-8.
+/// Reads the ClrMamePro text form: the `rom ( ... )` groups of each `game ( ... )` block, and the
+/// game's `cloneof`, `id` and `cloneofid` keys as in the XML form; other blocks (the `clrmamepro`
+/// header, `resource`, ...) and other keys (with their groups) are skipped. Tokens are separated by
+/// white space; "(" and ")" standing alone open and close groups; a token that starts with a double
+/// quote runs to the next one, spaces and parentheses included. Text is UTF-8.
 DatContents ReadClrMameProDat(QByteArrayView bytes);
 
 } // namespace vantro

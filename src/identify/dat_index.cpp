@@ -1,5 +1,7 @@
 #include "identify/dat_index.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -27,6 +29,16 @@ void sortNew(std::vector<Key>& keys, std::size_t from, Less less) {
 }
 
 } // namespace
+
+QString CutGameName(QStringView game) {
+    const qsizetype tags = game.indexOf(u" (");
+    if (tags < 0)
+        return game.toString();
+    QStringView cut = game.first(tags);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut.isEmpty() ? game.toString() : cut.toString();
+}
 
 DumpStatus DumpStatusOf(QStringView status) {
     if (status.compare(u"baddump", Qt::CaseInsensitive) == 0)
@@ -72,6 +84,13 @@ quint16 DatIndex::statusIndex(const QString& status) {
     return quint16(m_statuses.size() - 1);
 }
 
+QString DatIndex::groupOf(const Entry& entry) const {
+    if ((entry.flags & GroupIsParent) != 0)
+        return textAt(entry.parent);
+    const QString game = textAt(entry.game);
+    return (entry.flags & GroupIsGame) != 0 ? game : CutGameName(game);
+}
+
 QString DatIndex::systemOf(quint32 number) const {
     const auto after = std::upper_bound(
         m_systemStarts.cbegin(), m_systemStarts.cend(), number,
@@ -87,9 +106,16 @@ void DatIndex::add(const DatContents& contents) {
     const std::size_t firstSha1 = m_bySha1.size();
     const std::size_t firstCrc = m_byCrc.size();
     const std::size_t firstName = m_byName.size();
-    // The ROMs of one game follow each other: their game's name is kept once.
+    // The ROMs of one game follow each other: their game's name is kept once. Where games link
+    // to parents, a parent is often a game of the same DAT read before or after it, or the
+    // parent of several clones: each name is then kept once for the whole DAT.
     const QString* lastGame = nullptr;
     quint32 lastGameOffset = 0;
+    QHash<QString, TextRef> linkedTexts;
+    const auto linkedText = [&](const QString& text) {
+        const auto found = linkedTexts.constFind(text);
+        return found != linkedTexts.cend() ? *found : *linkedTexts.insert(text, addText(text));
+    };
     // Each DAT's entries follow each other: its system is noted once, where they begin.
     const QString system = contents.roms.isEmpty() ? QString() : contents.roms.front().system;
     if (!system.isEmpty() && !m_systems.contains(system))
@@ -110,9 +136,16 @@ void DatIndex::add(const DatContents& contents) {
             m_byCrc.push_back({entry.crc32, number});
         }
         if (lastGame == nullptr || *lastGame != rom.game)
-            lastGameOffset = addText(rom.game);
+            lastGameOffset = contents.linksClones ? linkedText(rom.game) : addText(rom.game);
         lastGame = &rom.game;
         entry.game = lastGameOffset;
+        // Without links, the group is cut from the game's name when it is asked for.
+        if (contents.linksClones && !rom.parent.isEmpty() && rom.parent != rom.game) {
+            entry.parent = linkedText(rom.parent);
+            entry.flags |= GroupIsParent;
+        } else if (contents.linksClones) {
+            entry.flags |= GroupIsGame;
+        }
         entry.name = addText(rom.name);
         entry.status = statusIndex(rom.status);
         if (DumpStatusOf(rom.status) != DumpStatus::Good)
@@ -218,7 +251,8 @@ Identification DatIndex::identify(const RomHashes& hashes, QStringView fileName)
     if (best < 0)
         return {};
     const Entry& entry = m_entries[std::size_t(best)];
-    return {verdict, textAt(entry.game), m_statuses[entry.status], systemOf(quint32(best))};
+    return {verdict, textAt(entry.game), m_statuses[entry.status], systemOf(quint32(best)),
+            groupOf(entry)};
 }
 
 QString IdentificationText(const Identification& identification) {

@@ -33,6 +33,11 @@ struct Identification {
     friend bool operator==(const Identification&, const Identification&) = default;
 };
 
+/// A game's name cut before its first " (" (a space and an opening parenthesis), without the
+/// spaces that end it: "Example Quest (USA) (Rev 1)" gives "Example Quest". The whole name when
+/// it has no " (", or when nothing would be left before it.
+QString CutGameName(QStringView game);
+
 /// What a DAT entry's status says of its dump.
 enum class DumpStatus { Good, BadDump, NoDump };
 
@@ -71,7 +76,9 @@ public:
     bool listsCrcAndSize(quint32 crc32, qint64 size) const;
 
 private:
-    enum Flag : quint8 { HasCrc = 1, HasSha1 = 2, Bad = 4 };
+    /// The flags of an entry. Its group (Identification::group) is its `parent` text with
+    /// GroupIsParent, its game with GroupIsGame, else its game's CutGameName.
+    enum Flag : quint8 { HasCrc = 1, HasSha1 = 2, Bad = 4, GroupIsGame = 8, GroupIsParent = 16 };
     /// Where a text is kept: TextBlockSize-byte block and position, or with LongText set, its
     /// index in m_longTexts.
     using TextRef = quint32;
@@ -79,13 +86,15 @@ private:
     static constexpr qsizetype TextBlockSize = qsizetype(64) * 1024;
     struct Entry {
         std::array<char, 20> sha1{};
+        quint32 crc32 = 0; ///< in the room the size's alignment leaves after the SHA-1
         qint64 size = -1;
-        quint32 crc32 = 0;
         TextRef game = 0;
         TextRef name = 0;
+        TextRef parent = 0; ///< with GroupIsParent only: the game at the head of its links
         quint16 status = 0; ///< index in m_statuses
         quint8 flags = 0;
     };
+    static_assert(sizeof(Entry) == 48, "an entry stays as small as it was before parents");
     struct Sha1Key {
         quint64 prefix = 0; ///< the SHA-1's first 8 bytes, in their order
         quint32 entry = 0;
@@ -102,6 +111,8 @@ private:
     TextRef addText(const QString& text);
     QString textAt(TextRef ref) const;
     quint16 statusIndex(const QString& status);
+    /// The group of an entry (Identification::group).
+    QString groupOf(const Entry& entry) const;
     /// Adds to `best` the matches of one form of a ROM's bytes.
     void findMatches(const HashedBytes& bytes, qint64& best) const;
     /// True when `candidate` is a better match than `best` (-1: none yet).

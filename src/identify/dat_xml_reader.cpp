@@ -1,5 +1,6 @@
 // The XML (Logiqx datafile) form of DAT, read with QXmlStreamReader.
 
+#include "identify/dat_clone_links.h"
 #include "identify/dat_file.h"
 #include "identify/dat_rom_fields.h"
 
@@ -147,7 +148,8 @@ public:
             return {{}, m_problem, {}};
         for (DatRom& rom : m_roms)
             rom.system = m_system;
-        return {std::move(m_roms), std::nullopt, std::move(m_skipped)};
+        const bool linksClones = m_links.setParents(m_roms);
+        return {std::move(m_roms), std::nullopt, std::move(m_skipped), linksClones};
     }
 
 private:
@@ -189,7 +191,13 @@ private:
     }
 
     void readGame() {
-        const QString game = m_xml.attributes().value(QLatin1StringView("name")).toString();
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const auto attribute = [&](const char* name) {
+            return attributes.value(QLatin1StringView(name)).toString();
+        };
+        const QString game = attribute("name");
+        m_links.addGame(m_roms.size(), game, attribute("id"), attribute("cloneof"),
+                        attribute("cloneofid"));
         while (!m_problem && m_xml.readNextStartElement()) {
             if (m_xml.qualifiedName() == u"rom")
                 readRom(game);
@@ -213,6 +221,7 @@ private:
     QByteArrayView m_bytes;
     QXmlStreamReader m_xml;
     QList<DatRom> m_roms;
+    DatCloneLinks m_links;
     QString m_system;
     QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;

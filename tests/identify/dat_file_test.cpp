@@ -18,7 +18,8 @@ void PrintTo(const DatRom& rom, std::ostream* out) {
          << rom.size << ", crc "
          << (rom.crc32 ? QByteArray::number(*rom.crc32, 16).toStdString() : "none") << ", sha1 "
          << (rom.sha1.isEmpty() ? "none" : rom.sha1.toHex().toStdString()) << ", status \""
-         << rom.status.toStdString() << "\", system \"" << rom.system.toStdString() << "\"}";
+         << rom.status.toStdString() << "\", system \"" << rom.system.toStdString()
+         << "\", parent \"" << rom.parent.toStdString() << "\"}";
 }
 
 namespace {
@@ -90,11 +91,18 @@ QList<DatRom> FromSystem(QList<DatRom> roms, const QString& system) {
     return roms;
 }
 
-// The header's name is each ROM's system.
+/// `rom` of a game whose parent is `parent`.
+DatRom CloneOf(DatRom rom, const QString& parent) {
+    rom.parent = parent;
+    return rom;
+}
+
+// The header's name is each ROM's system. The parent named is not in the DAT, and still counts.
 const QList<DatRom> BothFormsRoms = FromSystem(
     {
-        Rom(u"Example Quest (USA)"_s, u"Example Quest (USA).nes"_s, 262160, 0x5E6F7A8B, Sha1Hex,
-            u"verified"_s),
+        CloneOf(Rom(u"Example Quest (USA)"_s, u"Example Quest (USA).nes"_s, 262160, 0x5E6F7A8B,
+                    Sha1Hex, u"verified"_s),
+                u"Example Quest (Japan)"_s),
         Rom(u"Two Parts"_s, u"Two Parts (PRG).bin"_s, 16384, 0x00000001),
         Rom(u"Two Parts"_s, u"Two Parts (CHR).bin"_s, 8192, 0xFFFFFFFF, "", u"baddump"_s),
         Rom(u"Missing"_s, u"Missing.nes"_s, -1, std::nullopt, "", u"nodump"_s),

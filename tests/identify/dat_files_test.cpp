@@ -73,13 +73,13 @@ TEST(LoadDats, ReadsTheDatsOfEachFolderAndWarnsOfEveryOneSkipped) {
 
     EXPECT_EQ(index.romCount(), 5);
     EXPECT_EQ(index.identify(WithSha1('d'), u"x"_s),
-              (Identification{Verdict::Verified, u"Delta"_s, {}}));
+              (Identification{Verdict::Verified, u"Delta"_s, {}, {}, u"Delta"_s}));
     EXPECT_EQ(index.identify(WithSha1('a'), u"x"_s),
-              (Identification{Verdict::Verified, u"Alpha"_s, {}}));
+              (Identification{Verdict::Verified, u"Alpha"_s, {}, {}, u"Alpha"_s}));
     EXPECT_EQ(index.identify(WithSha1('b'), u"x"_s),
-              (Identification{Verdict::Verified, u"Beta"_s, {}}));
+              (Identification{Verdict::Verified, u"Beta"_s, {}, {}, u"Beta"_s}));
     EXPECT_EQ(index.identify(WithSha1('c'), u"x"_s),
-              (Identification{Verdict::Verified, u"Gamma"_s, {}}));
+              (Identification{Verdict::Verified, u"Gamma"_s, {}, {}, u"Gamma"_s}));
     EXPECT_EQ(index.identify(WithSha1('r'), u"x"_s), Identification{});
     EXPECT_FALSE(files.readPaths().contains(u"/dats/readme.txt"_s));
 }

@@ -147,8 +147,12 @@ TEST_F(DatIndexTest, IdentifiesByEitherFormOfTheHashes) {
         {"neither hashes nor name", Headered(unknown, unknownInner), u"Else.nes"_s, {}},
         {"an empty name", NoHeader(unknown), u""_s, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(index.identify(c.hashes, c.fileName), c.expected) << c.what;
+    for (const auto& c : cases) {
+        // These DATs link no clones and their names have no tags: each game is its own group.
+        Identification expected = c.expected;
+        expected.group = expected.game;
+        EXPECT_EQ(index.identify(c.hashes, c.fileName), expected) << c.what;
+    }
 }
 
 TEST(DatIndex, CountsWhatWasAddedAndSkipsADatWithAProblem) {
@@ -177,6 +181,99 @@ TEST(DatIndex, AMatchCarriesItsDatsSystemAndTheSystemsAreEachListedOnce) {
     // Matched by its file name alone, the entry's system too.
     EXPECT_EQ(index.identify(NoHeader(Bytes(9, 0x9, 'z')), u"n.nes"_s).system, nes.system);
     EXPECT_EQ(index.identify(NoHeader(Bytes(4, 0x3, 'p')), u"x"_s).system, QString());
+}
+
+TEST(CutGameName, KeepsTheNameBeforeItsTags) {
+    const struct {
+        QString game;
+        QString cut;
+    } cases[] = {
+        {u"Example Quest (USA) (Rev 1)"_s, u"Example Quest"_s},
+        {u"Name Without Tags"_s, u"Name Without Tags"_s},
+        {u"A (B) (C)"_s, u"A"_s},
+        {u"Spaced Out  \t (Japan)"_s, u"Spaced Out"_s},
+        {u"Sub - Title, The (Europe) (En,Fr)"_s, u"Sub - Title, The"_s},
+        {u"Tight(J) (USA)"_s, u"Tight(J)"_s},
+        {u"Tight(J)"_s, u"Tight(J)"_s},
+        {u"(Tag) First"_s, u"(Tag) First"_s},
+        {u" (Nothing Before)"_s, u" (Nothing Before)"_s},
+        {u""_s, u""_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CutGameName(c.game), c.cut) << c.game.toStdString();
+}
+
+DatRom Linked(const QString& game, const QString& parent, quint32 crc, const QString& system) {
+    DatRom rom = Entry(game, game + u".nes"_s, 4, crc, {});
+    rom.parent = parent;
+    rom.system = system;
+    return rom;
+}
+
+// A DAT that links clones groups a game's versions under the top of their links; one without
+// links, under the name cut before its tags. Each DAT keeps its own system and way.
+TEST(DatIndex, AMatchCarriesTheGroupOfItsGamesVersions) {
+    const QString plain = u"Plain System"_s;
+    const QString linked = u"Linked System"_s;
+    DatIndex index;
+    index.add(
+        {{Linked(u"Example Quest (USA) (Rev 1)"_s, {}, 0x1, plain),
+          Linked(u"Name Without Tags"_s, {}, 0x2, plain), Linked(u"A (B) (C)"_s, {}, 0x3, plain)},
+         std::nullopt});
+    DatContents withLinks{
+        {Linked(u"Example Quest (Europe)"_s, u"Example Quest (USA)"_s, 0x11, linked),
+         Linked(u"Example Quest (USA)"_s, {}, 0x12, linked),
+         Linked(u"Alone (USA) (Beta)"_s, {}, 0x13, linked),
+         Linked(u"Other (Japan)"_s, u"Other (USA)"_s, 0x14, linked)},
+        std::nullopt};
+    withLinks.linksClones = true;
+    index.add(withLinks);
+    // The same game in a DAT without links, read last.
+    index.add({{Linked(u"Example Quest (USA)"_s, {}, 0x21, plain)}, std::nullopt});
+
+    const struct {
+        quint32 crc;
+        QString fileName;
+        Verdict verdict;
+        QString system;
+        QString group;
+    } cases[] = {
+        {0x1, u"x"_s, Verdict::Verified, plain, u"Example Quest"_s},
+        {0x2, u"x"_s, Verdict::Verified, plain, u"Name Without Tags"_s},
+        {0x3, u"x"_s, Verdict::Verified, plain, u"A"_s},
+        {0x11, u"x"_s, Verdict::Verified, linked, u"Example Quest (USA)"_s},
+        {0x12, u"x"_s, Verdict::Verified, linked, u"Example Quest (USA)"_s},
+        {0x13, u"x"_s, Verdict::Verified, linked, u"Alone (USA) (Beta)"_s},
+        {0x14, u"x"_s, Verdict::Verified, linked, u"Other (USA)"_s},
+        {0x21, u"x"_s, Verdict::Verified, plain, u"Example Quest"_s},
+        // Matched by its file name alone, the entry's group too.
+        {0x99, u"Other (Japan).nes"_s, Verdict::DiffersFromDat, linked, u"Other (USA)"_s},
+        {0x99, u"A (B) (C).nes"_s, Verdict::DiffersFromDat, plain, u"A"_s},
+        {0x99, u"x"_s, Verdict::NotInDat, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const Identification id = index.identify(NoHeader(Bytes(4, c.crc, 'z')), c.fileName);
+        EXPECT_EQ(id.verdict, c.verdict) << c.crc;
+        EXPECT_EQ(id.system, c.system) << c.crc;
+        EXPECT_EQ(id.group, c.group) << c.crc;
+    }
+}
+
+// From the DAT's text to the group: the clone written before the parent it names by id.
+TEST(DatIndex, GroupsTheGamesOfADatReadWithTheirLinks) {
+    DatIndex index;
+    index.add(ReadDat(R"d(<datafile>
+        <game name="Quest (Europe)" id="0002" cloneofid="0001"><rom name="e" size="4" crc="2"/></game>
+        <game name="Quest (USA)" id="0001"><rom name="u" size="4" crc="1"/></game>
+        <game name="Quest (Japan)" id="0003" cloneofid="0404"><rom name="j" size="4" crc="3"/></game>
+        </datafile>)d"));
+    const auto group = [&](quint32 crc) {
+        return index.identify(NoHeader(Bytes(4, crc, 'z')), u"x"_s).group;
+    };
+    EXPECT_EQ(group(2), u"Quest (USA)"_s);
+    EXPECT_EQ(group(1), u"Quest (USA)"_s);
+    // An id that names no game: the game stands for itself, since the DAT links clones.
+    EXPECT_EQ(group(3), u"Quest (Japan)"_s);
 }
 
 TEST(IdentificationText, SaysTheVerdictAndAnyDoubtfulStatus) {

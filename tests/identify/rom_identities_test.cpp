@@ -362,8 +362,10 @@ TEST_F(RomIdentitiesTest, ACachedRomIsReadAgainWhenAHeaderedDatWantsItsWholeSha1
                       b.sha1.toHex() + " ) )\n");
     const auto again = checked();
     EXPECT_EQ(romReads(before), QStringList({u"/roms/b.nes"_s}));
-    EXPECT_EQ(again->find(u"/roms"_s, u"b.nes"_s)->identification,
-              (Identification{Identification::Verdict::Verified, u"Headered Quest"_s, {}}));
+    EXPECT_EQ(
+        again->find(u"/roms"_s, u"b.nes"_s)->identification,
+        (Identification{
+            Identification::Verdict::Verified, u"Headered Quest"_s, {}, {}, u"Headered Quest"_s}));
     // Cached with its whole SHA-1 now: the next start reads no ROM.
     const qsizetype after = files.readPaths().size();
     checked();

@@ -1,0 +1,101 @@
+#include "identify/dat_clone_links.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace vantro {
+
+namespace {
+
+/// Where a game's link leads: to a game of the DAT (its index), nowhere, or to a name that no
+/// game of the DAT has.
+constexpr int NoLink = -1;
+constexpr int OutsideLink = -2;
+
+} // namespace
+
+void DatCloneLinks::addGame(qsizetype firstRom, const QString& name, const QString& id,
+                            const QString& cloneOf, const QString& cloneOfId) {
+    m_games.push_back({name, id, cloneOf, cloneOfId, firstRom});
+    m_anyLink = m_anyLink || !cloneOf.isEmpty() || !cloneOfId.isEmpty();
+}
+
+bool DatCloneLinks::setParents(QList<DatRom>& roms) const {
+    if (!m_anyLink)
+        return false;
+    const auto count = int(m_games.size());
+    // The first game of each name and of each id: inserted from the last, the first stays.
+    QHash<QString, int> byName;
+    QHash<QString, int> byId;
+    byName.reserve(count);
+    for (int g = count - 1; g >= 0; --g) {
+        byName.insert(m_games[std::size_t(g)].name, g);
+        if (!m_games[std::size_t(g)].id.isEmpty())
+            byId.insert(m_games[std::size_t(g)].id, g);
+    }
+    std::vector<int> next(std::size_t(count), NoLink);
+    for (int g = 0; g < count; ++g) {
+        const Game& game = m_games[std::size_t(g)];
+        const auto byIdAt = game.cloneOfId.isEmpty() ? byId.cend() : byId.constFind(game.cloneOfId);
+        if (byIdAt != byId.cend() && *byIdAt != g) {
+            next[std::size_t(g)] = *byIdAt;
+        } else if (!game.cloneOf.isEmpty() && game.cloneOf != game.name) {
+            const auto byNameAt = byName.constFind(game.cloneOf);
+            next[std::size_t(g)] = byNameAt == byName.cend() ? OutsideLink : *byNameAt;
+        }
+    }
+
+    // Each game is walked once: a walk stops at a game whose top is known, at the end of the
+    // links, or where it meets itself (a circle), and every game on the way gets that top.
+    enum class State : quint8 { Unseen, OnPath, Done };
+    std::vector<State> state(std::size_t(count), State::Unseen);
+    std::vector<const QString*> top(std::size_t(count), nullptr);
+    std::vector<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (state[std::size_t(start)] == State::Done)
+            continue;
+        path.clear();
+        const QString* head = nullptr;
+        for (int g = start;;) {
+            const auto at = std::size_t(g);
+            if (state[at] == State::Done) {
+                head = top[at];
+                break;
+            }
+            if (state[at] == State::OnPath) {
+                // The circle is the path from g on; its member read first is its top.
+                const auto member = std::find(path.cbegin(), path.cend(), g);
+                head = &m_games[std::size_t(*std::min_element(member, path.cend()))].name;
+                break;
+            }
+            state[at] = State::OnPath;
+            path.push_back(g);
+            if (next[at] >= 0) {
+                g = next[at];
+                continue;
+            }
+            head = next[at] == OutsideLink ? &m_games[at].cloneOf : &m_games[at].name;
+            break;
+        }
+        for (const int member : path) {
+            state[std::size_t(member)] = State::Done;
+            top[std::size_t(member)] = head;
+        }
+    }
+
+    bool anyParent = false;
+    for (int g = 0; g < count; ++g) {
+        const Game& game = m_games[std::size_t(g)];
+        const QString& head = *top[std::size_t(g)];
+        if (head == game.name)
+            continue;
+        anyParent = true;
+        const qsizetype end = g + 1 < count ? m_games[std::size_t(g) + 1].firstRom : roms.size();
+        for (qsizetype r = game.firstRom; r < end; ++r)
+            roms[r].parent = head;
+    }
+    return anyParent;
+}
+
+} // namespace vantro
