@@ -22,7 +22,7 @@ RomVersion Rom(const QString& group, const QString& system, const QString& game)
 }
 
 /// A version of "Example Quest" on the NES with these tags.
-RomVersion Quest(const char* tags, bool favourite = false, QDateTime played = {}) {
+RomVersion Quest(const char* tags, bool favourite = false, const QDateTime& played = {}) {
     return {u"Example Quest"_s, u"NES"_s, u"Example Quest "_s + QString::fromUtf8(tags), favourite,
             played};
 }
