@@ -47,7 +47,8 @@ std::vector<RomVersion> MakeVersions(int count) {
     static const std::array<int, 20> VersionCounts = {1, 1, 1, 1, 2, 2, 2, 2, 2, 3,
                                                       3, 3, 3, 3, 4, 4, 4, 5, 5, 5};
     Sequence random;
-    const QDateTime played = QDateTime::fromSecsSinceEpoch(1'765'000'000);
+    // As the play history gives them: in UTC.
+    const QDateTime played = QDateTime::fromSecsSinceEpoch(1'765'000'000, Qt::UTC);
     std::vector<RomVersion> versions;
     versions.reserve(size_t(count));
     for (int game = 0; int(versions.size()) < count; ++game) {

@@ -301,7 +301,7 @@ table="$work/table.md"
         echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
         lines=$(median_ms BM_ChooseGameLines/roms:10000/german:0/real_time)
-        echo "| One line per game: the versions of 10,000 identified ROMs (3,600 games) grouped and chosen | $lines ms | | | < 20 ms | $(verdict "$(awk -v a="$lines" 'BEGIN { print (a < 20) }')") |"
+        echo "| One line per game: the versions of 10,000 identified ROMs (3,573 games) grouped and chosen | $lines ms | | | < 20 ms | $(verdict "$(awk -v a="$lines" 'BEGIN { print (a < 20) }')") |"
         echo "| The same, German region order / 100,000 ROMs | $(median_ms BM_ChooseGameLines/roms:10000/german:1/real_time) / $(median_ms BM_ChooseGameLines/roms:100000/german:0/real_time) ms | | | for reference | |"
         # The check reads with a reader on each core (two here), as the target row does;
         # `sha1sum` reads on one.

@@ -3,27 +3,62 @@
 #include <QHash>
 
 #include <limits>
-#include <utility>
+#include <numeric>
 
 namespace vantro {
 
 namespace {
 
 // ---- The tags of a game name ------------------------------------------------------------------
+// Parsed by hand, with ASCII letters folded inline: this runs for every version of every list,
+// and the library's calls for such short texts cost more than the work.
 
-/// Calls `f` with the text inside each "(...)" of `name`, in order. Parsed by hand: this runs for
-/// every version of every list.
+constexpr char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+/// Whether `a` equals `b` ignoring letter case.
+bool SameIgnoringCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80) // beyond ASCII: the library folds them
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (FoldAscii(x) != FoldAscii(y))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithIgnoringCase(QStringView text, QStringView start) {
+    return text.size() >= start.size() && SameIgnoringCase(text.first(start.size()), start);
+}
+
+QStringView Trimmed(QStringView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from].isSpace())
+        ++from;
+    while (to > from && text[to - 1].isSpace())
+        --to;
+    return text.sliced(from, to - from);
+}
+
+/// Calls `f` with the text inside each "(...)" of `name`, in order.
 template <typename F> void ForEachTag(QStringView name, F&& f) {
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype open = name.indexOf(u'(', at);
-        if (open < 0)
-            return;
-        const qsizetype close = name.indexOf(u')', open + 1);
-        if (close < 0)
-            return;
-        f(name.sliced(open + 1, close - open - 1));
-        at = close + 1;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == u'(') {
+            open = i;
+        } else if (c == u')' && open >= 0) {
+            f(name.sliced(open + 1, i - open - 1));
+            open = -1;
+        }
     }
 }
 
@@ -31,19 +66,17 @@ template <typename F> void ForEachTag(QStringView name, F&& f) {
 /// comes before it. Items and regions compare ignoring letter case.
 int RegionRank(QStringView tag, const std::vector<QStringView>& preferred, int best) {
     qsizetype start = 0;
-    while (start <= tag.size()) {
-        qsizetype comma = tag.indexOf(u',', start);
-        if (comma < 0)
-            comma = tag.size();
-        const QStringView item = tag.sliced(start, comma - start).trimmed();
+    for (qsizetype end = 0; end <= tag.size(); ++end) {
+        if (end < tag.size() && tag[end] != u',')
+            continue;
+        const QStringView item = Trimmed(tag.sliced(start, end - start));
+        start = end + 1;
         for (int i = 0; i < best && !item.isEmpty(); ++i) {
-            const QStringView region = preferred[size_t(i)];
-            if (region.size() == item.size() && region.compare(item, Qt::CaseInsensitive) == 0) {
+            if (SameIgnoringCase(preferred[size_t(i)], item)) {
                 best = i;
                 break;
             }
         }
-        start = comma + 1;
     }
     return best;
 }
@@ -57,21 +90,20 @@ constexpr int RevisionScale = 1000; ///< "Rev 1.2" is 1 * RevisionScale + 2
 /// "Rev A" still ranks above the version without a revision. -1 when `tag` is not a revision.
 int Revision(QStringView tag) {
     static constexpr QStringView Rev = u"Rev ";
-    if (!tag.startsWith(Rev, Qt::CaseInsensitive))
+    if (!StartsWithIgnoringCase(tag, Rev))
         return -1;
-    const QStringView rest = tag.sliced(Rev.size()).trimmed();
-    if (rest.size() == 1 && rest[0].isLetter()) {
-        const char16_t letter = rest[0].toUpper().unicode();
-        if (letter >= u'A' && letter <= u'Z')
-            return (letter - u'A' + 1) * RevisionScale;
-        return -1;
+    const QStringView rest = Trimmed(tag.sliced(Rev.size()));
+    if (rest.size() == 1) {
+        const char16_t letter = FoldAscii(rest[0].unicode());
+        if (letter >= u'a' && letter <= u'z')
+            return (letter - u'a' + 1) * RevisionScale;
     }
     int major = 0;
     int minor = 0;
     int* part = &major;
     bool digits = false;
     for (const QChar c : rest) {
-        if (c.isDigit() && c.unicode() <= u'9') {
+        if (c >= u'0' && c <= u'9') {
             // Clamped: a longer number is no revision a DAT writes, and must not overflow.
             *part = std::min(*part * 10 + (c.unicode() - u'0'), RevisionScale - 1);
             digits = true;
@@ -85,17 +117,13 @@ int Revision(QStringView tag) {
 }
 
 /// Whether `tag` marks a version that is no plain release: "Beta", "Proto", "Demo", "Sample",
-/// "Pirate", "Unl", alone or numbered ("Beta 2").
+/// "Pirate", "Unl", alone or followed by a word ("Beta 2", "Proto 1"); not "Demonstration".
 bool IsPrerelease(QStringView tag) {
     static constexpr QStringView Words[] = {u"Beta",   u"Proto",  u"Demo",
                                             u"Sample", u"Pirate", u"Unl"};
     for (const QStringView word : Words) {
-        if (!tag.startsWith(word, Qt::CaseInsensitive))
-            continue;
-        if (tag.size() == word.size())
-            return true;
-        if (tag.size() > word.size() + 1 && tag[word.size()] == u' ' &&
-            tag[word.size() + 1].isDigit())
+        if (StartsWithIgnoringCase(tag, word) &&
+            (tag.size() == word.size() || tag[word.size()] == u' '))
             return true;
     }
     return false;
@@ -145,54 +173,63 @@ std::vector<int> ChooseGameLines(const std::vector<RomVersion>& versions,
                                  const QStringList& preferredRegions, int pinned) {
     const qsizetype count = qsizetype(versions.size());
     std::vector<int> lines(versions.size());
-    for (qsizetype i = 0; i < count; ++i)
-        lines[size_t(i)] = int(i);
+    std::iota(lines.begin(), lines.end(), 0);
 
-    // The games: each identified version's game by (system, group), with its number of versions.
-    // The keys are views of the versions' own strings, which outlive the call.
-    using GameKey = std::pair<QStringView, QStringView>;
-    QHash<GameKey, int> games;
-    games.reserve(count);
+    // The games: each identified version's game, found by its group, then among the games of that
+    // group by its system (hashing the group alone spares hashing the long system names). The
+    // keys are views of the versions' own strings, which outlive the call.
+    struct Game {
+        int line;      ///< the game's line so far, first its first version
+        int size;      ///< its number of versions
+        int sameGroup; ///< another game of the same group (in another system), -1 for none
+    };
+    std::vector<Game> games;
+    QHash<QStringView, int> lastGameOfGroup;
+    lastGameOfGroup.reserve(count);
     std::vector<int> gameOf(versions.size(), -1);
-    std::vector<int> best; // per game: its line so far, first its first version
-    std::vector<int> sizes;
     for (qsizetype i = 0; i < count; ++i) {
         const RomVersion& version = versions[size_t(i)];
         if (version.group.isEmpty())
             continue;
-        const qsizetype before = games.size();
-        int& game = games[GameKey(version.system, version.group)];
-        if (games.size() != before) {
-            game = int(best.size());
-            best.push_back(int(i));
-            sizes.push_back(0);
+        const qsizetype groups = lastGameOfGroup.size();
+        int& last = lastGameOfGroup[version.group];
+        const bool knownGroup = lastGameOfGroup.size() == groups;
+        int game = -1;
+        for (int g = knownGroup ? last : -1; g >= 0 && game < 0; g = games[size_t(g)].sameGroup) {
+            if (versions[size_t(games[size_t(g)].line)].system == version.system)
+                game = g;
         }
-        ++sizes[size_t(game)];
+        if (game < 0) {
+            game = int(games.size());
+            games.push_back({int(i), 0, knownGroup ? last : -1});
+            last = game;
+        }
+        ++games[size_t(game)].size;
         gameOf[size_t(i)] = game;
     }
 
     std::vector<QStringView> preferred;
     preferred.reserve(size_t(preferredRegions.size()));
     for (const QString& region : preferredRegions)
-        preferred.push_back(QStringView(region).trimmed());
+        preferred.push_back(Trimmed(region));
 
     // Each version of a game with several is parsed once; its first version is parsed first.
     std::vector<VersionKey> keys(versions.size());
     for (qsizetype i = 0; i < count; ++i) {
         const int game = gameOf[size_t(i)];
-        if (game < 0 || sizes[size_t(game)] < 2)
+        if (game < 0 || games[size_t(game)].size < 2)
             continue;
         keys[size_t(i)] = KeyOf(versions[size_t(i)], preferred);
-        int& line = best[size_t(game)];
+        int& line = games[size_t(game)].line;
         if (line != i && Better(keys[size_t(i)], keys[size_t(line)]))
             line = int(i);
     }
     if (pinned >= 0 && pinned < count && gameOf[size_t(pinned)] >= 0)
-        best[size_t(gameOf[size_t(pinned)])] = pinned;
+        games[size_t(gameOf[size_t(pinned)])].line = pinned;
 
     for (qsizetype i = 0; i < count; ++i) {
         if (const int game = gameOf[size_t(i)]; game >= 0)
-            lines[size_t(i)] = best[size_t(game)];
+            lines[size_t(i)] = games[size_t(game)].line;
     }
     return lines;
 }

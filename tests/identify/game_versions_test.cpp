@@ -22,7 +22,7 @@ RomVersion Rom(const QString& group, const QString& system, const QString& game)
 }
 
 /// A version of "Example Quest" on the NES with these tags.
-RomVersion Quest(const char* tags, bool favourite = false, QDateTime played = {}) {
+RomVersion Quest(const char* tags, bool favourite = false, const QDateTime& played = {}) {
     return {u"Example Quest"_s, u"NES"_s, u"Example Quest "_s + QString::fromUtf8(tags), favourite,
             played};
 }
@@ -57,7 +57,7 @@ TEST(GameVersionsTest, ChoosesOneLinePerGame) {
         {"US English order, one region a version", plainRegions, UsRegions, -1, {2, 2, 2}},
         {"German order, one region a version", plainRegions, GermanRegions, -1, {1, 1, 1}},
         {"regions compare ignoring letter case, items trimmed",
-         {Quest("(Europe)"), Quest("(En,Ja) (japan ,  usa)")},
+         {Quest("(Europe)"), Quest("(En,Ja) (Japan ,  USA)")},
          {u"usa"_s, u" Europe "_s},
          -1,
          {1, 1}},
@@ -67,13 +67,19 @@ TEST(GameVersionsTest, ChoosesOneLinePerGame) {
          UsRegions,
          -1,
          {2, 2, 2, 2, 2}},
+        {"a point revision between its number and the next; a tag like a revision is none",
+         {Quest("(USA) (Rev 1)"), Quest("(USA) (Rev 1.1)"), Quest("(USA) (Rev 1.1a)"),
+          Quest("(USA) (Revision 9)")},
+         UsRegions,
+         -1,
+         {1, 1, 1, 1}},
         {"a lettered revision above none, B above A",
          {Quest("(USA)"), Quest("(USA) (Rev B)"), Quest("(USA) (Rev A)")},
          UsRegions,
          -1,
          {1, 1, 1}},
         {"a release before a Beta, Proto, Demo, Sample, Pirate or Unl of the same region",
-         {Quest("(USA) (Beta)"), Quest("(USA) (Proto 2)"), Quest("(USA) (Demo)"),
+         {Quest("(USA) (beta)"), Quest("(USA) (Proto 2)"), Quest("(USA) (Demo Kiosk)"),
           Quest("(USA) (Sample)"), Quest("(USA) (Pirate)"), Quest("(USA) (Unl)"), Quest("(USA)")},
          UsRegions,
          -1,
