@@ -218,17 +218,17 @@ TEST_F(GameLinesWindow, LinesFollowTheFolderWithoutMovingTheChoice) {
 TEST_F(GameLinesWindow, PreferredRegionsAreAskedForAndKept) {
     openIdentified();
     window->gameLines->setOn(true);
-    fake.dialogs.answerInput(QStringLiteral("japan, Europe"));
+    fake.dialogs.answerInput(QStringLiteral("japan, europe"));
     window->gameLines->mnuViewPreferredRegions->trigger();
     ASSERT_EQ(fake.dialogs.calls.size(), 1u);
     EXPECT_EQ(fake.dialogs.calls[0].title, QStringLiteral("Preferred Regions"));
     EXPECT_EQ(fake.dialogs.calls[0].defaultText, QStringLiteral("USA, World, Europe, Japan"));
     EXPECT_TRUE(shown().contains(QStringLiteral("Quest (Japan).nes")));
     EXPECT_EQ(fake.store.read(SettingsSection, GameLinesMenus::RegionsKey, {}),
-              QStringLiteral("japan, Europe"));
+              QStringLiteral("Japan, Europe"));
 
     fake.dialogs.answerInput(QString()); // cancelled
     window->gameLines->mnuViewPreferredRegions->trigger();
     EXPECT_EQ(window->gameLines->lines().preferredRegions(),
-              (QStringList{QStringLiteral("japan"), QStringLiteral("Europe")}));
+              (QStringList{QStringLiteral("Japan"), QStringLiteral("Europe")}));
 }
