@@ -85,7 +85,7 @@ void BM_RegroupIdentifiedRoms(benchmark::State& state) {
     state.counters["roms"] = double(rig.window->flbRomFiles->items().size());
     state.counters["lines"] = shown;
 }
-BENCHMARK(BM_RegroupIdentifiedRoms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegroupIdentifiedRoms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

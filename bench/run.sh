@@ -10,6 +10,7 @@
 #     identifying one ROM against 10 such DATs;
 #   - identifying 3,000 ROMs as the window does, and again with every hash in the cache;
 #   - one line per game: the versions of 10,000 identified ROMs grouped and each game's chosen;
+#     and the whole regrouping on the real window (lookups, choice, both lists' lines);
 #   - the window's longest stall while the ROM folder changes every 100 ms during checks over a
 #     DAT pack of 92 files (110,000 entries, 28 MB), against the same window without DATs;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
@@ -132,7 +133,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHM
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
     vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_dat_pack \
-    vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions \
+    vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions vantro_bench_game_lines \
     vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
@@ -165,6 +166,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark dat_pack
     run_benchmark archive
     run_benchmark game_versions
+    run_benchmark game_lines
     echo "== dat_memory"
     "$build/bench/vantro_bench_dat_memory" | tee "$work/dat_memory.txt"
 fi
@@ -303,6 +305,8 @@ table="$work/table.md"
         lines=$(median_ms BM_ChooseGameLines/roms:10000/german:0/real_time)
         echo "| One line per game: the versions of 10,000 identified ROMs (3,573 games) grouped and chosen | $lines ms | | | < 20 ms | $(verdict "$(awk -v a="$lines" 'BEGIN { print (a < 20) }')") |"
         echo "| The same, German region order / 100,000 ROMs | $(median_ms BM_ChooseGameLines/roms:10000/german:1/real_time) / $(median_ms BM_ChooseGameLines/roms:100000/german:0/real_time) ms | | | for reference | |"
+        regroup=$(median_ms BM_RegroupIdentifiedRoms/real_time)
+        echo "| One line per game on the window: regrouping 10,000 identified ROMs (lookups, choice, both lists' lines) | $regroup ms | | | < 20 ms | $(verdict "$(awk -v a="$regroup" 'BEGIN { print (a < 20) }')") |"
         # The check reads with a reader on each core (two here), as the target row does;
         # `sha1sum` reads on one.
         scan=$(median_ms BM_ScanRomFolder/threads:2/real_time)
