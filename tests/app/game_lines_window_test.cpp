@@ -10,6 +10,7 @@
 #include "app/window/play_history_menus.h"
 #include "identify/rom_hashes.h"
 #include "settings/app_settings.h"
+#include "support/fake_folder_watch.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -26,20 +27,25 @@ protected:
         state.settings.UseCustomListBox = false;
         state.identityPlaces = {root.filePath(QStringLiteral("dat")),
                                 root.filePath(QStringLiteral("cache/rom-hashes"))};
-        // Three versions of one game, one of another, and a ROM the DAT does not know.
+        // Three versions of one game, one of another, and a ROM the DAT does not know; the DAT
+        // also knows a version that is not in the folder yet.
         QByteArray dat;
         for (const char* game : {"Quest (USA)", "Quest (Europe)", "Quest (Japan)", "Other (Japan)"})
             dat += addIdentifiedRom(QString::fromLatin1(game));
+        dat += addIdentifiedRom(QStringLiteral("Quest (World)"), false);
         WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("Loose.nes"), "loose");
         WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"), dat);
         fake.store.committed.insert({SettingsSection, GameLinesMenus::RegionsKey},
                                     QStringLiteral("USA, World, Europe, Japan"));
     }
 
-    /// Writes the ROM "<game>.nes" and gives the DAT's entry for it.
-    QByteArray addIdentifiedRom(const QString& game) {
-        const QByteArray bytes = game.toUtf8().repeated(64);
-        WriteFile(folder(QStringLiteral("roms")) + game + QStringLiteral(".nes"), bytes);
+    static QByteArray romBytes(const QString& game) { return game.toUtf8().repeated(64); }
+
+    /// Writes the ROM "<game>.nes" (when `write`) and gives the DAT's entry for it.
+    QByteArray addIdentifiedRom(const QString& game, bool write = true) {
+        const QByteArray bytes = romBytes(game);
+        if (write)
+            WriteFile(folder(QStringLiteral("roms")) + game + QStringLiteral(".nes"), bytes);
         const HashedBytes hashes = HashRom(bytes).whole;
         return QStringLiteral(
                    "game ( name \"%1\" rom ( name \"%1.nes\" size %2 crc %3 sha1 %4 ) )\n")
@@ -185,7 +191,12 @@ TEST_F(GameLinesWindow, OtherVersionsLaunchTheVersionChosenAsEnterWould) {
 // A version that comes, goes or is identified later joins or leaves its game's line, and the
 // chosen line stays chosen.
 TEST_F(GameLinesWindow, LinesFollowTheFolderWithoutMovingTheChoice) {
-    openIdentified();
+    openShown();
+    auto romWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& roms = *romWatch;
+    window->followFolder(std::move(romWatch));
+    window->romList->startIdentifying();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
     window->gameLines->setOn(true);
     ASSERT_TRUE(window->gameLines->lines().chooseVersion(QStringLiteral("Quest (Japan).nes")));
     // Not the preferred version, but chosen: it stays the line.
@@ -195,7 +206,7 @@ TEST_F(GameLinesWindow, LinesFollowTheFolderWithoutMovingTheChoice) {
 
     // The preferred version goes: the game keeps its line, the choice stays.
     QFile::remove(folder(QStringLiteral("roms")) + QStringLiteral("Quest (USA).nes"));
-    window->flbRomFiles->refresh();
+    roms.fire();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->gameLines->lines().otherVersions(QStringLiteral("Quest (Japan).nes")) ==
                QStringList{QStringLiteral("Quest (Europe).nes")};
@@ -205,12 +216,24 @@ TEST_F(GameLinesWindow, LinesFollowTheFolderWithoutMovingTheChoice) {
               (QStringList{QStringLiteral("Loose.nes"), QStringLiteral("Other (Japan).nes"),
                            QStringLiteral("Quest (Japan).nes")}));
 
+    // A version that comes stands alone until it is identified, then joins the game's line.
+    WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("Quest (World).nes"),
+              romBytes(QStringLiteral("Quest (World)")));
+    roms.fire();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->gameLines->lines().otherVersions(QStringLiteral("Quest (Japan).nes")) ==
+               QStringList(
+                   {QStringLiteral("Quest (Europe).nes"), QStringLiteral("Quest (World).nes")});
+    }));
+    EXPECT_EQ(window->romList->chosenRom().fileName, QStringLiteral("Quest (Japan).nes"));
+    EXPECT_EQ(count(), QStringLiteral("File Count: 3 of 5"));
+
     // Another choice lets the game show its preferred version again.
     choose(QStringLiteral("Loose.nes"));
     window->gameLines->lines().regroup();
     EXPECT_EQ(shown(),
               (QStringList{QStringLiteral("Loose.nes"), QStringLiteral("Other (Japan).nes"),
-                           QStringLiteral("Quest (Europe).nes")}));
+                           QStringLiteral("Quest (World).nes")}));
     EXPECT_EQ(window->romList->chosenRom().fileName, QStringLiteral("Loose.nes"));
 }
 
