@@ -296,7 +296,8 @@ table="$work/table.md"
         echo "| Reading a DAT of 3,000 games, XML form | $xml_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$xml_dat" 'BEGIN { print (a < 50) }')") |"
         echo "| Reading a DAT of 3,000 games, ClrMamePro form | $text_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$text_dat" 'BEGIN { print (a < 50) }')") |"
         echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
-        echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
+        echo "| Reading a DAT of 3,000 games, XML form, three of four games clones by id of the fourth | $(median_ms BM_ReadXmlDatWithClones/real_time) ms | | | for reference | |"
+        echo "| Indexing the ROMs of a DAT of 3,000 games: without links / with parent/clone links | $(median_ms BM_IndexDat/0/real_time) / $(median_ms BM_IndexDat/1/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
         # The check reads with a reader on each core (two here), as the target row does;
         # `sha1sum` reads on one.
