@@ -320,10 +320,12 @@ table="$work/table.md"
             echo "| A ROM behind the whole unpacking budget (32 MiB) in a solid 7z archive, ${method#*:}: processor time | ${cpu:-n/a} ms | | | < 1000 ms | $(verdict "$(awk -v a="${cpu:-99999}" 'BEGIN { print (a < 1000) }')") |"
         done
         echo "| A ROM behind 20 times the budget: refused as too costly | $(median_ms BM_RefuseRomBehindTwentyBudgets/real_time) ms | | | for reference | |"
-        # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>".
+        # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>
+        # <pack with links> <more>".
         if [ -s "$work/dat_memory.txt" ]; then
-            awk '/: (current|highest)/ { more = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)
-                printf "| Memory with the DAT pack, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, more, (more <= 40 ? "met" : "**not met**") }' "$work/dat_memory.txt"
+            awk '/: (current|highest)/ { more = $(NF - 2); linked = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)
+                printf "| Memory with the DAT pack, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, more, (more <= 40 ? "met" : "**not met**")
+                printf "| Memory with the DAT pack whose games link clones, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, linked, (linked <= 40 ? "met" : "**not met**") }' "$work/dat_memory.txt"
         fi
         # The cached check skips with an error, and so gives no time, when it reads a ROM.
         cached=$(median_ms BM_CheckRomFolderCached/real_time)
