@@ -8,8 +8,8 @@ namespace vantro {
 
 namespace {
 
-/// Where a game's link leads: to a game of the DAT (its index), nowhere, or to a name that no
-/// game of the DAT has.
+/// Where a name's link leads: to another name of the DAT (the index of its first game), nowhere,
+/// or to a name that no game of the DAT has.
 constexpr int NoLink = -1;
 constexpr int OutsideLink = -2;
 
