@@ -1,7 +1,7 @@
-// Reading a DAT of 3,000 games in each form (target: under 50 ms each), reading deeply nested
-// namespace declarations, indexing a DAT's ROMs, and identifying one ROM against an index of 10
-// such DATs. No user counters: the CSV output that
-// bench/run.sh reads needs the same counters in every row.
+// Reading a DAT of 3,000 games in each form (target: under 50 ms each), and in the XML form with
+// parent/clone links, reading deeply nested namespace declarations, indexing a DAT's ROMs (with
+// and without links), and identifying one ROM against an index of 10 such DATs. No user counters:
+// the CSV output that bench/run.sh reads needs the same counters in every row.
 #include "identify/dat_file.h"
 #include "identify/dat_index.h"
 
@@ -29,8 +29,9 @@ QByteArray GameName(int dat, int game) {
 }
 
 // As the sets write them: a header, then each game with a description and one ROM; every tenth
-// game a bad dump, every twentieth with a second ROM and no SHA-1.
-QByteArray XmlDat(int dat) {
+// game a bad dump, every twentieth with a second ROM and no SHA-1. With `clones`, each game has an
+// id and of every four games, the first three are clones of the fourth, which comes after them.
+QByteArray XmlDat(int dat, bool clones = false) {
     QByteArray text = R"(<?xml version="1.0"?>
 <!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "http://www.logiqx.com/Dats/datafile.dtd">
 <datafile>
@@ -41,7 +42,12 @@ QByteArray XmlDat(int dat) {
 )";
     for (int g = 0; g < GameCount; ++g) {
         const QByteArray name = GameName(dat, g);
-        text += "\t<game name=\"" + name + "\">\n\t\t<description>" + name +
+        QByteArray links;
+        if (clones)
+            links = " id=\"" + QByteArray::number(g) + '"' +
+                    (g % 4 == 3 ? QByteArray()
+                                : " cloneofid=\"" + QByteArray::number(g - g % 4 + 3) + '"');
+        text += "\t<game name=\"" + name + '"' + links + ">\n\t\t<description>" + name +
                 "</description>\n\t\t<rom name=\"" + name + ".nes\" size=\"262144\" crc=\"" +
                 QByteArray::number(CrcOf(dat, g), 16).rightJustified(8, '0') +
                 "\" md5=\"00112233445566778899aabbccddeeff\" sha1=\"" + Sha1Of(dat, g).toHex() +
@@ -90,6 +96,12 @@ void BM_ReadXmlDat(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadXmlDat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReadXmlDatWithClones(benchmark::State& state) {
+    static const QByteArray text = XmlDat(0, true);
+    Read(state, text, &ReadXmlDat);
+}
+BENCHMARK(BM_ReadXmlDatWithClones)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadClrMameProDat(benchmark::State& state) {
     static const QByteArray text = ClrMameProDat(0);
     Read(state, text, &ReadClrMameProDat);
@@ -117,16 +129,18 @@ void BM_ReadNestedNamespaceDeclarations(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNestedNamespaceDeclarations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// Adding the ROMs of one DAT of 3,000 games to an empty index.
+/// Adding the ROMs of one DAT of 3,000 games to an empty index; with 1, a DAT with links.
 void BM_IndexDat(benchmark::State& state) {
-    const DatContents contents = ReadXmlDat(XmlDat(0));
+    const DatContents contents = ReadXmlDat(XmlDat(0, state.range(0) != 0));
+    if (contents.linksClones != (state.range(0) != 0))
+        state.SkipWithError("the DAT's links were not read");
     for (auto _ : state) {
         DatIndex index;
         index.add(contents);
         benchmark::DoNotOptimize(index.romCount());
     }
 }
-BENCHMARK(BM_IndexDat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IndexDat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int DatCount = 10;
 

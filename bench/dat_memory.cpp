@@ -1,11 +1,12 @@
 // The memory a DAT pack of a real pack's shape (WriteDatPack: 92 DATs, 110,000 entries, about
-// 28 MB) costs the process: the same program runs twice, with the pack in the DAT folder and
-// without, each doing 50 checks of a ROM folder of 1,000 ROMs through RomIdentities as the
-// window does; each run prints its resident memory (current and highest) once the pack is
-// loaded and after the 50 checks. Target: at most 40 MiB more with the pack, at every point.
+// 28 MB) costs the process: the same program runs three times, with the pack in the DAT folder,
+// with the same pack whose games link clones to parents, and without, each doing 50 checks of a
+// ROM folder of 1,000 ROMs through RomIdentities as the window does; each run prints its resident
+// memory (current and highest) once the pack is loaded and after the 50 checks. Target: at most
+// 40 MiB more with the pack, at every point.
 //
-//   vantro_bench_dat_memory            runs both and prints the table
-//   vantro_bench_dat_memory --run dats|none <root>   one run (what the table runs)
+//   vantro_bench_dat_memory            runs all three and prints the table
+//   vantro_bench_dat_memory --run dats|clones|none <root>   one run (what the table runs)
 #include "bench/bench_support.h"
 #include "bench/dat_pack.h"
 #include "host/native_file_system.h"
@@ -61,6 +62,9 @@ void MakeCollection(const QString& root) {
         files.writeFile(roms + u'/' + bench::RomFileName(i), rom);
     }
     bench::WriteDatPack(root + QStringLiteral("/dats"));
+    bench::DatPackShape clones;
+    clones.clones = true;
+    bench::WriteDatPack(root + QStringLiteral("/clones"), clones);
 }
 
 // One run: prints "loaded <current> <highest>" and "checked <current> <highest>" in MiB.
@@ -121,21 +125,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == u"--run")
-        return Run(args[3] + u'/' +
-                       (args[2] == u"dats" ? QStringLiteral("dats") : QStringLiteral("none")),
-                   args[3]);
+        return Run(
+            args[3] + u'/' +
+                (args[2] == u"dats" || args[2] == u"clones" ? args[2] : QStringLiteral("none")),
+            args[3]);
 
     QTemporaryDir root;
     MakeCollection(root.path());
     const Figures none = RunChild(QStringLiteral("none"), root.path());
     const Figures dats = RunChild(QStringLiteral("dats"), root.path());
-    std::printf("%-40s %10s %10s %10s\n", "resident memory, MiB", "no DATs", "pack", "more");
-    const auto row = [](const char* what, double a, double b) {
-        std::printf("%-40s %10.1f %10.1f %10.1f\n", what, a, b, b - a);
+    const Figures clones = RunChild(QStringLiteral("clones"), root.path());
+    std::printf("%-40s %10s %10s %10s %12s %10s\n", "resident memory, MiB", "no DATs", "pack",
+                "more", "with links", "more");
+    const auto row = [](const char* what, double a, double b, double c) {
+        std::printf("%-40s %10.1f %10.1f %10.1f %12.1f %10.1f\n", what, a, b, b - a, c, c - a);
     };
-    row("pack loaded: current", none.loaded, dats.loaded);
-    row("pack loaded: highest", none.loadedHighest, dats.loadedHighest);
-    row("after 50 checks: current", none.checked, dats.checked);
-    row("after 50 checks: highest", none.checkedHighest, dats.checkedHighest);
+    row("pack loaded: current", none.loaded, dats.loaded, clones.loaded);
+    row("pack loaded: highest", none.loadedHighest, dats.loadedHighest, clones.loadedHighest);
+    row("after 50 checks: current", none.checked, dats.checked, clones.checked);
+    row("after 50 checks: highest", none.checkedHighest, dats.checkedHighest,
+        clones.checkedHighest);
     return 0;
 }

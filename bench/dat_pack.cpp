@@ -93,8 +93,12 @@ struct Rom {
     std::uint64_t seed;
 };
 
-void AppendClrMamePro(QByteArray& out, const QByteArray& game, const std::vector<Rom>& roms) {
-    out += "game (\n\tname \"" + game + "\"\n\tdescription \"" + game + "\"\n";
+void AppendClrMamePro(QByteArray& out, const QByteArray& game, const QByteArray& parent,
+                      const std::vector<Rom>& roms) {
+    out += "game (\n\tname \"" + game + "\"\n";
+    if (!parent.isEmpty())
+        out += "\tcloneof \"" + parent + "\"\n";
+    out += "\tdescription \"" + game + "\"\n";
     for (const Rom& rom : roms) {
         out += "\trom ( name \"" + rom.name + "\" size " + QByteArray::number(rom.size) + " crc ";
         AppendHex(out, rom.seed, 8);
@@ -107,8 +111,12 @@ void AppendClrMamePro(QByteArray& out, const QByteArray& game, const std::vector
     out += ")\n\n";
 }
 
-void AppendXml(QByteArray& out, const QByteArray& game, const std::vector<Rom>& roms) {
-    out += "\t<game name=\"" + game + "\">\n\t\t<description>" + game + "</description>\n";
+void AppendXml(QByteArray& out, const QByteArray& game, const QByteArray& parent,
+               const std::vector<Rom>& roms) {
+    out += "\t<game name=\"" + game + '"';
+    if (!parent.isEmpty())
+        out += " cloneof=\"" + parent + '"';
+    out += ">\n\t\t<description>" + game + "</description>\n";
     for (const Rom& rom : roms) {
         out += "\t\t<rom name=\"" + rom.name + "\" size=\"" + QByteArray::number(rom.size) +
                "\" crc=\"";
@@ -122,7 +130,7 @@ void AppendXml(QByteArray& out, const QByteArray& game, const std::vector<Rom>& 
     out += "\t</game>\n";
 }
 
-QByteArray DatText(int file, int entries, bool xml, std::uint64_t& seed) {
+QByteArray DatText(int file, int entries, bool xml, bool clones, std::uint64_t& seed) {
     const QByteArray system = SystemName(file);
     QByteArray out;
     out.reserve(qsizetype(entries) * 300 + 1024);
@@ -137,8 +145,12 @@ QByteArray DatText(int file, int entries, bool xml, std::uint64_t& seed) {
                "\"\n\tversion 20260101-000000\n)\n\n";
     const char* extension = Extensions[file % Extensions.size()];
     std::uint64_t game = 0;
+    QByteArray previous;
     for (int written = 0; written < entries; ++game) {
         const QByteArray name = GameName(file, game);
+        const QByteArray parent =
+            clones && Mix(game * 7 + std::uint64_t(file)) % 5 < 2 ? previous : QByteArray();
+        previous = name;
         std::vector<Rom> roms;
         const std::uint64_t r = Mix(seed);
         // One game in twenty has a second ROM (a CHR or save chip), while entries remain.
@@ -149,9 +161,9 @@ QByteArray DatText(int file, int entries, bool xml, std::uint64_t& seed) {
                  Sizes[(r >> 8U) % Sizes.size()] + (file % 5 == 0 ? 16 : 0), seed});
         written += count;
         if (xml)
-            AppendXml(out, name, roms);
+            AppendXml(out, name, parent, roms);
         else
-            AppendClrMamePro(out, name, roms);
+            AppendClrMamePro(out, name, parent, roms);
     }
     if (xml)
         out += "</datafile>\n";
@@ -168,7 +180,7 @@ qint64 WriteDatPack(const QString& folder, const DatPackShape& shape) {
     qint64 bytes = 0;
     for (int file = 0; file < shape.files; ++file) {
         const bool xml = file >= shape.files - shape.xmlFiles;
-        const QByteArray text = DatText(file, counts[std::size_t(file)], xml, seed);
+        const QByteArray text = DatText(file, counts[std::size_t(file)], xml, shape.clones, seed);
         const QString path = folder + u'/' + QString::fromUtf8(SystemName(file)) +
                              QStringLiteral(" (20260101-000000).dat");
         QFile out(path);

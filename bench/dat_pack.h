@@ -15,6 +15,9 @@ struct DatPackShape {
     int entries = 110'000;
     /// How many of the files are in the XML form (the last ones); the rest are ClrMamePro.
     int xmlFiles = 3;
+    /// Whether games link to parents as parent/clone DATs do: about two games in five name the
+    /// game written before them as their `cloneof`.
+    bool clones = false;
 };
 
 /// Writes the DAT files of a made-up pack of `shape` into `folder` (created with its parents).

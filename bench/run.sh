@@ -300,7 +300,8 @@ table="$work/table.md"
         echo "| Reading a DAT of 3,000 games, XML form | $xml_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$xml_dat" 'BEGIN { print (a < 50) }')") |"
         echo "| Reading a DAT of 3,000 games, ClrMamePro form | $text_dat ms | | | < 50 ms | $(verdict "$(awk -v a="$text_dat" 'BEGIN { print (a < 50) }')") |"
         echo "| Reading 20,000 nested elements that declare namespaces (600 KB, XML) | $(median_ms BM_ReadNestedNamespaceDeclarations/real_time) ms | | | for reference | |"
-        echo "| Indexing the ROMs of a DAT of 3,000 games | $(median_ms BM_IndexDat/real_time) ms | | | for reference | |"
+        echo "| Reading a DAT of 3,000 games, XML form, three of four games clones by id of the fourth | $(median_ms BM_ReadXmlDatWithClones/real_time) ms | | | for reference | |"
+        echo "| Indexing the ROMs of a DAT of 3,000 games: without links / with parent/clone links | $(median_ms BM_IndexDat/0/real_time) / $(median_ms BM_IndexDat/1/real_time) ms | | | for reference | |"
         echo "| Identifying one ROM against 10 DATs (31,500 entries): matched / name only / not in the DAT | $(median_ns BM_Identify/0) / $(median_ns BM_Identify/1) / $(median_ns BM_Identify/2) ns | | | for reference | |"
         lines=$(median_ms BM_ChooseGameLines/roms:10000/german:0/real_time)
         echo "| One line per game: the versions of 10,000 identified ROMs (3,573 games) grouped and chosen | $lines ms | | | < 20 ms | $(verdict "$(awk -v a="$lines" 'BEGIN { print (a < 20) }')") |"
@@ -328,10 +329,12 @@ table="$work/table.md"
             echo "| A ROM behind the whole unpacking budget (32 MiB) in a solid 7z archive, ${method#*:}: processor time | ${cpu:-n/a} ms | | | < 1000 ms | $(verdict "$(awk -v a="${cpu:-99999}" 'BEGIN { print (a < 1000) }')") |"
         done
         echo "| A ROM behind 20 times the budget: refused as too costly | $(median_ms BM_RefuseRomBehindTwentyBudgets/real_time) ms | | | for reference | |"
-        # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>".
+        # vantro_bench_dat_memory's lines: "<what>: current|highest  <no DATs> <pack> <more>
+        # <pack with links> <more>".
         if [ -s "$work/dat_memory.txt" ]; then
-            awk '/: (current|highest)/ { more = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)
-                printf "| Memory with the DAT pack, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, more, (more <= 40 ? "met" : "**not met**") }' "$work/dat_memory.txt"
+            awk '/: (current|highest)/ { more = $(NF - 2); linked = $NF; what = $0; sub(/ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+$/, "", what)
+                printf "| Memory with the DAT pack, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, more, (more <= 40 ? "met" : "**not met**")
+                printf "| Memory with the DAT pack whose games link clones, %s, over the same process without DATs | +%s MiB | | | ≤ +40 MiB | %s |\n", what, linked, (linked <= 40 ? "met" : "**not met**") }' "$work/dat_memory.txt"
         fi
         # The cached check skips with an error, and so gives no time, when it reads a ROM.
         cached=$(median_ms BM_CheckRomFolderCached/real_time)

@@ -4,11 +4,13 @@
 // is checked against these properties:
 //
 // 1. A DAT with a problem gives no ROMs, and the problem's line lies in the input; every ROM's
-//    size is -1 or more and its SHA-1 empty or 20 bytes.
+//    size is -1 or more and its SHA-1 empty or 20 bytes; a game's parent is never itself nor a
+//    game with a parent, and the games of one name have one parent.
 // 2. What was read survives writing and reading again: every value can be written as a token
 //    (bare, or quoted when it is empty or holds white space), and the ROMs written as game
-//    blocks under a header of the same name read back as the same ROMs, with no problem. A token
-//    cut short or run on, a quote misread, or a hash misread breaks it.
+//    blocks under a header of the same name, each with its parent as `cloneof`, read back as the
+//    same ROMs, with no problem, and link clones as they did. A token cut short or run on, a
+//    quote misread, a hash misread or a link not followed to its top breaks it.
 //
 // Any broken property aborts, which libFuzzer reports as a crash with the input.
 
@@ -43,7 +45,10 @@ QByteArray WrittenAsClrMamePro(const QList<DatRom>& roms) {
     const QString system = roms.isEmpty() ? QString() : roms.front().system;
     QByteArray text = "clrmamepro ( name " + Token(system) + " )\n";
     for (const DatRom& rom : roms) {
-        text += "game ( name " + Token(rom.game) + "\n\trom ( name " + Token(rom.name);
+        text += "game ( name " + Token(rom.game);
+        if (!rom.parent.isEmpty())
+            text += " cloneof " + Token(rom.parent);
+        text += "\n\trom ( name " + Token(rom.name);
         if (rom.size >= 0)
             text += " size " + QByteArray::number(rom.size);
         if (rom.crc32)
@@ -71,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const DatContents reread = vantro::ReadClrMameProDat(WrittenAsClrMamePro(contents.roms));
         Check(!reread.problem, "the ROMs read, written as text, can be read");
         Check(reread.skipped.isEmpty(), "the ROMs read, written again, leave none out");
-        Check(reread.roms == contents.roms, "the ROMs read survive writing and reading again");
+        vantro::fuzz::CheckReadBack(contents, reread);
     }
     return 0;
 }

@@ -4,11 +4,13 @@
 // is checked against these properties:
 //
 // 1. A DAT with a problem gives no ROMs, and the problem's line lies in the input; every ROM's
-//    size is -1 or more and its SHA-1 empty or 20 bytes.
+//    size is -1 or more and its SHA-1 empty or 20 bytes; a game's parent is never itself nor a
+//    game with a parent, and the games of one name have one parent.
 // 2. What was read survives writing and reading again: the ROMs written as a datafile with
-//    QXmlStreamWriter, under a header of the same name, read back as the same ROMs, with no
-//    problem. A value cut short, a hash misread, or text the reader gives but XML cannot hold
-//    breaks it.
+//    QXmlStreamWriter, under a header of the same name, each game with its parent as `cloneof`,
+//    read back as the same ROMs, with no problem, and link clones as they did. A value cut
+//    short, a hash misread, a link not followed to its top, or text the reader gives but XML
+//    cannot hold breaks it.
 //
 // Any broken property aborts, which libFuzzer reports as a crash with the input.
 
@@ -38,6 +40,8 @@ QByteArray WrittenAsXml(const QList<DatRom>& roms) {
     for (const DatRom& rom : roms) {
         xml.writeStartElement(QStringLiteral("game"));
         xml.writeAttribute(QStringLiteral("name"), rom.game);
+        if (!rom.parent.isEmpty())
+            xml.writeAttribute(QStringLiteral("cloneof"), rom.parent);
         xml.writeEmptyElement(QStringLiteral("rom"));
         xml.writeAttribute(QStringLiteral("name"), rom.name);
         if (rom.size >= 0)
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const DatContents reread = vantro::ReadXmlDat(WrittenAsXml(contents.roms));
         Check(!reread.problem, "the ROMs read, written as XML, can be read");
         Check(reread.skipped.isEmpty(), "the ROMs read, written again, leave none out");
-        Check(reread.roms == contents.roms, "the ROMs read survive writing and reading again");
+        vantro::fuzz::CheckReadBack(contents, reread);
     }
     return 0;
 }

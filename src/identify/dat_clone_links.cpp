@@ -8,8 +8,8 @@ namespace vantro {
 
 namespace {
 
-/// Where a game's link leads: to a game of the DAT (its index), nowhere, or to a name that no
-/// game of the DAT has.
+/// Where a name's link leads: to another name of the DAT (the index of its first game), nowhere,
+/// or to a name that no game of the DAT has.
 constexpr int NoLink = -1;
 constexpr int OutsideLink = -2;
 
@@ -34,26 +34,37 @@ bool DatCloneLinks::setParents(QList<DatRom>& roms) const {
         if (!m_games[std::size_t(g)].id.isEmpty())
             byId.insert(m_games[std::size_t(g)].id, g);
     }
+    // The games of one name are one game: its first game stands for it, and its link is the
+    // first that one of them writes (a link to the name itself is none).
+    std::vector<int> nameOf(std::size_t(count), 0);
     std::vector<int> next(std::size_t(count), NoLink);
+    std::vector<const QString*> outside(std::size_t(count), nullptr); ///< with OutsideLink
     for (int g = 0; g < count; ++g) {
         const Game& game = m_games[std::size_t(g)];
+        const int name = byName.value(game.name);
+        nameOf[std::size_t(g)] = name;
+        if (next[std::size_t(name)] != NoLink)
+            continue;
         const auto byIdAt = game.cloneOfId.isEmpty() ? byId.cend() : byId.constFind(game.cloneOfId);
-        if (byIdAt != byId.cend() && *byIdAt != g) {
-            next[std::size_t(g)] = *byIdAt;
+        const int parent =
+            byIdAt == byId.cend() ? NoLink : byName.value(m_games[std::size_t(*byIdAt)].name);
+        if (parent != NoLink && parent != name) {
+            next[std::size_t(name)] = parent;
         } else if (!game.cloneOf.isEmpty() && game.cloneOf != game.name) {
             const auto byNameAt = byName.constFind(game.cloneOf);
-            next[std::size_t(g)] = byNameAt == byName.cend() ? OutsideLink : *byNameAt;
+            next[std::size_t(name)] = byNameAt == byName.cend() ? OutsideLink : *byNameAt;
+            outside[std::size_t(name)] = &game.cloneOf;
         }
     }
 
-    // Each game is walked once: a walk stops at a game whose top is known, at the end of the
-    // links, or where it meets itself (a circle), and every game on the way gets that top.
+    // Each name is walked once: a walk stops at a name whose top is known, at the end of the
+    // links, or where it meets itself (a circle), and every name on the way gets that top.
     enum class State : quint8 { Unseen, OnPath, Done };
     std::vector<State> state(std::size_t(count), State::Unseen);
     std::vector<const QString*> top(std::size_t(count), nullptr);
     std::vector<int> path;
     for (int start = 0; start < count; ++start) {
-        if (state[std::size_t(start)] == State::Done)
+        if (nameOf[std::size_t(start)] != start || state[std::size_t(start)] == State::Done)
             continue;
         path.clear();
         const QString* head = nullptr;
@@ -64,7 +75,8 @@ bool DatCloneLinks::setParents(QList<DatRom>& roms) const {
                 break;
             }
             if (state[at] == State::OnPath) {
-                // The circle is the path from g on; its member read first is its top.
+                // The circle is the path from g on; its member read first is its top (a name
+                // counts as read where its first game is).
                 const auto member = std::find(path.cbegin(), path.cend(), g);
                 head = &m_games[std::size_t(*std::min_element(member, path.cend()))].name;
                 break;
@@ -75,7 +87,7 @@ bool DatCloneLinks::setParents(QList<DatRom>& roms) const {
                 g = next[at];
                 continue;
             }
-            head = next[at] == OutsideLink ? &m_games[at].cloneOf : &m_games[at].name;
+            head = next[at] == OutsideLink ? outside[at] : &m_games[at].name;
             break;
         }
         for (const int member : path) {
@@ -87,7 +99,7 @@ bool DatCloneLinks::setParents(QList<DatRom>& roms) const {
     bool anyParent = false;
     for (int g = 0; g < count; ++g) {
         const Game& game = m_games[std::size_t(g)];
-        const QString& head = *top[std::size_t(g)];
+        const QString& head = *top[std::size_t(nameOf[std::size_t(g)])];
         if (head == game.name)
             continue;
         anyParent = true;

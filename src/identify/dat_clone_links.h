@@ -25,10 +25,12 @@ public:
     /// got one. A game's link is its `cloneOfId` when a game of the DAT has that id, else its
     /// `cloneOf`: a name that no game of the DAT has is still the parent (the DAT may leave the
     /// parent out), an id that no game has is no link, and a game named by itself is no link.
-    /// Links are followed to the top. Where they run in a circle, the member of the circle read
-    /// first counts as the top, for the members and for every game that leads to the circle, so
-    /// that the answer does not depend on where one starts. A top of the same name as the game
-    /// gives no parent. Time linear in the games (expected, through hashes).
+    /// Games of one name count as one game, whose link is the first that one of them writes: so
+    /// they all get the same parent, and a parent never has a parent of its own. Links are
+    /// followed to the top. Where they run in a circle, the member of the circle read first counts
+    /// as the top, for the members and for every game that leads to the circle, so that the answer
+    /// does not depend on where one starts; the top itself gets no parent. Time linear in the
+    /// games (expected, through hashes).
     bool setParents(QList<DatRom>& roms) const;
 
 private:

@@ -112,6 +112,8 @@ void DatIndex::add(const DatContents& contents) {
     const QString* lastGame = nullptr;
     quint32 lastGameOffset = 0;
     QHash<QString, TextRef> linkedTexts;
+    if (contents.linksClones)
+        linkedTexts.reserve(contents.roms.size());
     const auto linkedText = [&](const QString& text) {
         const auto found = linkedTexts.constFind(text);
         return found != linkedTexts.cend() ? *found : *linkedTexts.insert(text, addText(text));

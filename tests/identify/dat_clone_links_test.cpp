@@ -88,6 +88,15 @@ TEST(ReadDat, FollowsParentCloneLinksToTheTop) {
              game ( name C rom ( name c ) ) game ( name P cloneof Q rom ( name p ) )
              game ( name Q cloneof P rom ( name q ) ))d",
          u"A > C | B > C | C >  | P >  | Q > P"_s, true},
+        {"text: the games of one name are one game, with the first link one of them writes",
+         R"d(game ( name P ) game ( name C cloneof P rom ( name c ) )
+             game ( name P cloneof Q rom ( name p ) ) game ( name P cloneof C rom ( name p2 ) )
+             game ( name Q rom ( name q ) ))d",
+         u"C > Q | P > Q | P > Q | Q > "_s, true},
+        {"text: a name linked to itself through a game of the same name is no link",
+         R"d(game ( name S rom ( name s1 ) ) game ( name O cloneof S rom ( name o ) )
+             game ( name S cloneof O rom ( name s2 ) ))d",
+         u"S >  | O > S | S > "_s, true},
         {"text: a links key whose value is a group is skipped",
          "game ( name A cloneof ( B ) rom ( name a ) ) game ( name B rom ( name b ) )",
          u"A >  | B > "_s, false},

@@ -233,23 +233,23 @@ TEST(DatIndex, AMatchCarriesTheGroupOfItsGamesVersions) {
 
     const struct {
         quint32 crc;
-        QString fileName;
         Verdict verdict;
+        QString fileName;
         QString system;
         QString group;
     } cases[] = {
-        {0x1, u"x"_s, Verdict::Verified, plain, u"Example Quest"_s},
-        {0x2, u"x"_s, Verdict::Verified, plain, u"Name Without Tags"_s},
-        {0x3, u"x"_s, Verdict::Verified, plain, u"A"_s},
-        {0x11, u"x"_s, Verdict::Verified, linked, u"Example Quest (USA)"_s},
-        {0x12, u"x"_s, Verdict::Verified, linked, u"Example Quest (USA)"_s},
-        {0x13, u"x"_s, Verdict::Verified, linked, u"Alone (USA) (Beta)"_s},
-        {0x14, u"x"_s, Verdict::Verified, linked, u"Other (USA)"_s},
-        {0x21, u"x"_s, Verdict::Verified, plain, u"Example Quest"_s},
+        {0x1, Verdict::Verified, u"x"_s, plain, u"Example Quest"_s},
+        {0x2, Verdict::Verified, u"x"_s, plain, u"Name Without Tags"_s},
+        {0x3, Verdict::Verified, u"x"_s, plain, u"A"_s},
+        {0x11, Verdict::Verified, u"x"_s, linked, u"Example Quest (USA)"_s},
+        {0x12, Verdict::Verified, u"x"_s, linked, u"Example Quest (USA)"_s},
+        {0x13, Verdict::Verified, u"x"_s, linked, u"Alone (USA) (Beta)"_s},
+        {0x14, Verdict::Verified, u"x"_s, linked, u"Other (USA)"_s},
+        {0x21, Verdict::Verified, u"x"_s, plain, u"Example Quest"_s},
         // Matched by its file name alone, the entry's group too.
-        {0x99, u"Other (Japan).nes"_s, Verdict::DiffersFromDat, linked, u"Other (USA)"_s},
-        {0x99, u"A (B) (C).nes"_s, Verdict::DiffersFromDat, plain, u"A"_s},
-        {0x99, u"x"_s, Verdict::NotInDat, {}, {}},
+        {0x99, Verdict::DiffersFromDat, u"Other (Japan).nes"_s, linked, u"Other (USA)"_s},
+        {0x99, Verdict::DiffersFromDat, u"A (B) (C).nes"_s, plain, u"A"_s},
+        {0x99, Verdict::NotInDat, u"x"_s, {}, {}},
     };
     for (const auto& c : cases) {
         const Identification id = index.identify(NoHeader(Bytes(4, c.crc, 'z')), c.fileName);
