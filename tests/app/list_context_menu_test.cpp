@@ -87,10 +87,11 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list()->viewport(), &event);
     }
+    /// The entries the user sees.
     QStringList entries() const {
         QStringList texts;
         for (QAction* action : menu()->actions())
-            if (!action->isSeparator())
+            if (!action->isSeparator() && action->isVisible())
                 texts << action->text();
         return texts;
     }
@@ -128,7 +129,7 @@ TEST_P(ContextMenu, RightClickChoosesTheEntryAndOpensTheMenuOfItsView) {
     // The list's keys for the same commands show beside them.
     QStringList keys;
     for (QAction* action : menu()->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator() && action->isVisible())
             keys << action->shortcut().toString(QKeySequence::NativeText);
     QStringList expectedKeys{QStringLiteral("Enter")};
     if (GetParam())

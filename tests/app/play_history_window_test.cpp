@@ -81,7 +81,9 @@ TEST_F(PlayHistoryWindow, ViewMenuSitsBetweenOptionsAndHelp) {
     for (QAction* action : window->playHistory->mnuView->actions())
         view << action->text();
     EXPECT_EQ(view, (QStringList{QStringLiteral("&All ROMs"), QStringLiteral("&Favourites"),
-                                 QStringLiteral("&Recently Played")}));
+                                 QStringLiteral("&Recently Played"), QString(),
+                                 QStringLiteral("One &Line per Game"),
+                                 QStringLiteral("Preferred &Regions\u2026")}));
     EXPECT_TRUE(window->playHistory->mnuViewAll->isChecked());
     EXPECT_TRUE(
         window->mnuOptions->actions().contains(window->playHistory->mnuOptionsClearHistory));
