@@ -19,12 +19,15 @@ namespace vantro::bench {
 /// The main window on the real store (a file), the real file system and boxes that answer OK,
 /// built with `settings` as the program builds it at start-up: the set-up runs in the
 /// constructor. The ROMs are checked against the DATs of `places` once startIdentifying() is
-/// called; with no places, against the ROM folder's DATs only.
+/// called; with no places, against the ROM folder's DATs only. The play history is the one at
+/// `playHistoryFile` (none when empty).
 struct WindowRig {
-    WindowRig(const QString& storeFile, const AppSettings& settings, IdentityPlaces places = {})
+    WindowRig(const QString& storeFile, const AppSettings& settings, IdentityPlaces places = {},
+              const QString& playHistoryFile = {})
         : store(storeFile) {
         state.settings = settings;
         state.identityPlaces = std::move(places);
+        state.playHistoryFile = playHistoryFile;
         state.startFolder = StartFolderFrom(files.currentFolder());
         window = std::make_unique<frmVantro>(state, host);
     }

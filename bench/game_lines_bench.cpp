@@ -1,9 +1,12 @@
 // One line per game at 10,000 identified ROMs, on the real main window in the file view: one
 // regrouping as the window's thread runs it (the identification and the play history looked up
-// for every ROM, the versions grouped and chosen, both lists' lines shown again).
+// for every ROM, the versions grouped and chosen, both lists' lines shown again), without a play
+// history and with one of 1,000 games played.
 #include "app/lists/game_lines.h"
 #include "app/window/game_lines_menus.h"
+#include "app/window/play_history_menus.h"
 #include "bench/bench_window.h"
+#include "history/play_history.h"
 #include "identify/rom_hashes.h"
 
 #include <QDir>
@@ -38,6 +41,8 @@ public:
                 const QByteArray bytes = name.toUtf8().repeated(8);
                 write(romFolder() + name + QStringLiteral(".nes"), bytes);
                 const HashedBytes hashes = HashRom(bytes).whole;
+                if (made % 10 == 0)
+                    m_played.append({hashes.sha1, romFolder() + name + QStringLiteral(".nes")});
                 dat += QStringLiteral("game ( name \"%1\" rom ( name \"%1.nes\" size %2 crc %3 "
                                       "sha1 %4 ) )\n")
                            .arg(name)
@@ -47,8 +52,10 @@ public:
                            .toUtf8();
             }
         write(m_dir.filePath(QStringLiteral("dat/set.dat")), dat);
+        writeHistory();
     }
 
+    QString historyFile() const { return m_dir.filePath(QStringLiteral("history.sqlite")); }
     QString romFolder() const { return m_dir.filePath(QStringLiteral("roms/")); }
     QString storeFile() const { return m_dir.filePath(QStringLiteral("Vantro.conf")); }
     IdentityPlaces places() const {
@@ -56,6 +63,17 @@ public:
     }
 
 private:
+    /// Every tenth ROM played once, a day apart.
+    void writeHistory() const {
+        PlayHistory history(historyFile());
+        if (!history.open())
+            bench::Fail(QStringLiteral("cannot open the play history: ") + history.error());
+        QDateTime day(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+        for (const auto& [sha1, path] : m_played)
+            if (!history.addSession({PlayKeyOfSha1(sha1), path, day = day.addDays(1), 600}))
+                bench::Fail(QStringLiteral("cannot write the play history: ") + history.error());
+    }
+
     static void write(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -63,6 +81,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QList<std::pair<QByteArray, QString>> m_played; ///< SHA-1 and path of each ROM played
 };
 
 void BM_RegroupIdentifiedRoms(benchmark::State& state) {
@@ -70,7 +89,11 @@ void BM_RegroupIdentifiedRoms(benchmark::State& state) {
     AppSettings settings = AppSettings::Defaults();
     settings.RomFolder = folder.romFolder();
     settings.UseCustomListBox = false;
-    bench::WindowRig rig(folder.storeFile(), settings, folder.places());
+    const bool withHistory = state.range(0) != 0;
+    state.SetLabel(withHistory ? "history of 1,000 games" : "no history");
+    bench::WindowRig rig(folder.storeFile(), settings, folder.places(),
+                         withHistory ? folder.historyFile() : QString());
+    rig.window->playHistory->openHistory();
     rig.window->romList->startIdentifying();
     if (!QTest::qWaitFor([&] { return !rig.window->romList->identities().isChecking(); },
                          120'000)) {
@@ -85,7 +108,7 @@ void BM_RegroupIdentifiedRoms(benchmark::State& state) {
     state.counters["roms"] = double(rig.window->flbRomFiles->items().size());
     state.counters["lines"] = shown;
 }
-BENCHMARK(BM_RegroupIdentifiedRoms)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RegroupIdentifiedRoms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -98,6 +98,34 @@ std::optional<PlayRecord> GameHistory::find(const QString& fullPath, const QByte
     return *found;
 }
 
+GameHistory::FolderRecords GameHistory::recordsIn(const QString& folderPath) const {
+    FolderRecords records;
+    const QString sha1Key = PlayKeyOfSha1({});
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
+        if (it.key().startsWith(sha1Key))
+            records.m_bySha1.insert(QByteArray::fromHex(it.key().mid(sha1Key.size()).toLatin1()),
+                                    &*it);
+    }
+    for (auto it = m_keyByPath.cbegin(); it != m_keyByPath.cend(); ++it) {
+        const QString& path = it.key();
+        // Only the folder's own files: a name with a separator is in a folder below.
+        if (!path.startsWith(folderPath) || path.indexOf(u'/', folderPath.size()) >= 0)
+            continue;
+        const auto record = m_records.constFind(it.value());
+        if (record != m_records.cend())
+            records.m_byFileName.insert(path.mid(folderPath.size()), &*record);
+    }
+    return records;
+}
+
+const PlayRecord* GameHistory::FolderRecords::find(const QString& fileName,
+                                                   const QByteArray& sha1) const {
+    if (!sha1.isEmpty())
+        if (const PlayRecord* record = m_bySha1.value(sha1))
+            return record;
+    return m_byFileName.value(fileName);
+}
+
 bool GameHistory::isFavourite(const QString& fullPath, const QByteArray& sha1) const {
     const std::optional<PlayRecord> record = find(fullPath, sha1);
     return record && record->favourite;

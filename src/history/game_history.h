@@ -45,6 +45,24 @@ public:
     /// The record of the ROM at `fullPath` whose headerless SHA-1 is `sha1` (empty: unknown).
     std::optional<PlayRecord> find(const QString& fullPath, const QByteArray& sha1) const;
     bool isFavourite(const QString& fullPath, const QByteArray& sha1) const;
+    /// True while no game has a record: nothing to look up.
+    bool isEmpty() const { return m_records.isEmpty(); }
+
+    /// The records of the ROMs of one folder, for a pass over all of them: each ROM's found as
+    /// find() finds it, by its SHA-1, else by the path it was last played or marked at, without
+    /// making a key or a path for each ROM. Valid until the records change.
+    class FolderRecords {
+    public:
+        const PlayRecord* find(const QString& fileName, const QByteArray& sha1) const;
+
+    private:
+        friend class GameHistory;
+        QHash<QByteArray, const PlayRecord*> m_bySha1;
+        QHash<QString, const PlayRecord*> m_byFileName;
+    };
+    /// The records as FolderRecords finds them for the ROMs of `folderPath` (with its final
+    /// separator).
+    FolderRecords recordsIn(const QString& folderPath) const;
 
     void setFavourite(const QString& fullPath, const QByteArray& sha1, bool favourite);
     void forget(const QString& fullPath, const QByteArray& sha1);

@@ -377,12 +377,15 @@ bool RomIdentities::stop() {
 
 std::optional<RomIdentity> RomIdentities::find(const QString& folder,
                                                const QString& fileName) const {
+    const RomIdentity* identity = held(folder, fileName);
+    return identity ? std::optional<RomIdentity>(*identity) : std::nullopt;
+}
+
+const RomIdentity* RomIdentities::held(const QString& folder, const QString& fileName) const {
     if (folder != m_folder)
-        return std::nullopt;
+        return nullptr;
     const auto identity = m_identities.constFind(fileName);
-    if (identity == m_identities.cend())
-        return std::nullopt;
-    return *identity;
+    return identity == m_identities.cend() ? nullptr : &*identity;
 }
 
 void RomIdentities::takeMail() {

@@ -81,6 +81,9 @@ public:
     /// What is known of the ROM `fileName` of `folder`; nothing while unknown, or when the
     /// results held are another folder's.
     std::optional<RomIdentity> find(const QString& folder, const QString& fileName) const;
+    /// As find(), without a copy: for a pass over every ROM. Valid until the results change
+    /// (the next batch, check or cancel).
+    const RomIdentity* held(const QString& folder, const QString& fileName) const;
     /// The folder whose results are held (that of the last check).
     const QString& folder() const { return m_folder; }
     /// True once the check knows whether there are DATs and there are.

@@ -49,9 +49,11 @@ void GameLines::setOn(bool on) {
         regroup();
     setModelsLines(on);
     if (!on) {
-        m_lineOf.clear();
-        m_groupFiles.clear();
+        m_listed = {};
+        m_rowLines.clear();
+        m_groupRows.clear();
         m_fileOfTitle.clear();
+        m_titleLines.clear();
     }
     emit regrouped();
 }
@@ -64,16 +66,10 @@ void GameLines::setModelsLines(bool on) {
         titles->setLines({});
         return;
     }
-    const FileListBox* fileList = m_pane.flbRomFiles;
-    files->setLines([this, fileList](int row) {
-        const host::NameList& names = fileList->listedNames();
-        return row < names.size() ? lineOfFile(names.at(row).toString())
-                                  : ListFilterModel::LineOf{};
-    });
+    files->setLines([this](int row) { return lineOfRow(row); });
     const SortedListBox* titleList = m_pane.lstRomFiles;
-    titles->setLines([this, titleList](int row) {
-        return lineOfFile(m_fileOfTitle.value(titleList->itemText(row)));
-    });
+    titles->setLines(
+        [this, titleList](int row) { return m_titleLines.value(titleList->itemText(row)); });
 }
 
 void GameLines::setPreferredRegions(const QStringList& regions) {
@@ -88,8 +84,24 @@ void GameLines::regroupSoon() {
     m_soon.start(m_pane.identities().isChecking() ? WhileCheckingMs : 0);
 }
 
-ListFilterModel::LineOf GameLines::lineOfFile(const QString& fileName) const {
-    return m_lineOf.value(fileName);
+ListFilterModel::LineOf GameLines::lineOfRow(int row) const {
+    const host::NameList& names = m_pane.flbRomFiles->listedNames();
+    if (row < 0 || std::size_t(row) >= m_rowLines.size() || row >= names.size() ||
+        names.at(row) != m_listed.at(row))
+        return {};
+    return m_rowLines[std::size_t(row)];
+}
+
+QHash<QString, QString> GameLines::titlesByFile() const {
+    QHash<QString, QString> titles;
+    if (!m_pane.titleView())
+        return titles;
+    for (const CaptionEntry& caption : m_state.captions) {
+        if (caption.FileName.isEmpty())
+            break;
+        titles.insert(caption.FileName, caption.Caption);
+    }
+    return titles;
 }
 
 void GameLines::regroup() {
@@ -103,24 +115,30 @@ void GameLines::regroupPinning(const QString& pinned) {
     const FileListBox& fileList = *m_pane.flbRomFiles;
     const QString folder = fileList.folder();
     const QString folderPath = WithFinalSeparator(folder);
-    const host::NameList& names = fileList.listedNames();
+    m_listed = fileList.listedNames();
+    const auto count = std::size_t(m_listed.size());
     const RomIdentities& identities = m_pane.identities();
-    std::vector<RomVersion> versions(std::size_t(names.size()));
+    const QHash<QString, QString> titles = titlesByFile();
+    const GameHistory::FolderRecords played = m_history.recordsIn(folderPath);
+    std::vector<QString> rowTitles(titles.isEmpty() ? 0 : count);
+    std::vector<RomVersion> versions(count);
     int pin = -1;
     // The identification and the play history as they are now; no file is read here.
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString name = names.at(i).toString();
+    for (std::size_t row = 0; row < count; ++row) {
+        const QString name = m_listed.at(qsizetype(row)).toString();
         if (name == pinned)
-            pin = int(i);
-        const std::optional<RomIdentity> identity = identities.find(folder, name);
-        if (!identity || !identity->identification ||
+            pin = int(row);
+        if (!titles.isEmpty())
+            rowTitles[row] = titles.value(name);
+        const RomIdentity* identity = identities.held(folder, name);
+        if (identity == nullptr || !identity->identification ||
             identity->identification->verdict != Identification::Verdict::Verified)
             continue;
-        RomVersion& version = versions[std::size_t(i)];
+        RomVersion& version = versions[row];
         version.group = identity->identification->group;
         version.system = identity->identification->system;
         version.game = identity->identification->game;
-        if (const auto record = m_history.find(folderPath + name, PlaySha1Of(identity->scan))) {
+        if (const PlayRecord* record = played.find(name, PlaySha1Of(identity->scan))) {
             version.favourite = record->favourite;
             version.lastPlayed = record->lastPlayed;
         }
@@ -128,30 +146,29 @@ void GameLines::regroupPinning(const QString& pinned) {
     const std::vector<int> lines = ChooseGameLines(versions, m_regions, pin);
 
     // A game with more than one version listed becomes a group, numbered in list order.
-    std::vector<int> members(lines.size(), 0);
+    std::vector<int> members(count, 0);
     for (const int line : lines)
         ++members[std::size_t(line)];
-    std::vector<int> groupOfLine(lines.size(), -1);
-    m_lineOf.clear();
-    m_groupFiles.clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto line = std::size_t(lines[i]);
-        if (members[line] < 2)
-            continue;
-        if (groupOfLine[line] < 0) {
-            groupOfLine[line] = int(m_groupFiles.size());
-            m_groupFiles.emplace_back();
-        }
-        const int group = groupOfLine[line];
-        const QString name = names.at(qsizetype(i)).toString();
-        m_lineOf.insert(name, {group, line == i});
-        m_groupFiles[std::size_t(group)].append(name);
-    }
+    std::vector<int> groupOfLine(count, -1);
+    m_rowLines.assign(count, {});
+    m_groupRows.clear();
+    m_titleLines.clear();
     m_fileOfTitle.clear();
-    for (const CaptionEntry& caption : m_state.captions) {
-        if (caption.FileName.isEmpty())
-            break;
-        m_fileOfTitle.insert(caption.Caption, caption.FileName);
+    for (std::size_t row = 0; row < count; ++row) {
+        const auto line = std::size_t(lines[row]);
+        if (members[line] >= 2) {
+            if (groupOfLine[line] < 0) {
+                groupOfLine[line] = int(m_groupRows.size());
+                m_groupRows.emplace_back();
+            }
+            const int group = groupOfLine[line];
+            m_rowLines[row] = {group, line == row};
+            m_groupRows[std::size_t(group)].push_back(int(row));
+        }
+        if (!rowTitles.empty() && !rowTitles[row].isEmpty()) {
+            m_titleLines.insert(rowTitles[row], m_rowLines[row]);
+            m_fileOfTitle.insert(rowTitles[row], m_listed.at(qsizetype(row)).toString());
+        }
     }
     m_pane.flbRomFiles->filterModel()->linesChanged();
     m_pane.lstRomFiles->filterModel()->linesChanged();
@@ -159,11 +176,13 @@ void GameLines::regroupPinning(const QString& pinned) {
 }
 
 QStringList GameLines::otherVersions(const QString& fileName) const {
-    const auto found = m_lineOf.constFind(fileName);
-    if (found == m_lineOf.constEnd())
+    const qsizetype row = m_listed.indexOf(fileName);
+    if (row < 0 || std::size_t(row) >= m_rowLines.size() || m_rowLines[std::size_t(row)].group < 0)
         return {};
-    QStringList others = m_groupFiles[std::size_t(found->group)];
-    others.removeOne(fileName);
+    QStringList others;
+    for (const int member : m_groupRows[std::size_t(m_rowLines[std::size_t(row)].group)])
+        if (member != row)
+            others << m_listed.at(member).toString();
     return others;
 }
 

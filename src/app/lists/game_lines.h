@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lists/list_filter_model.h"
+#include "host/name_list.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,8 +18,10 @@ class RomListPane;
 struct ProgramState;
 
 /// One line per game in both ROM lists: the versions of a game that the DATs identify stand
-/// behind one line, the version ChooseGameLines picks. What is kept is keyed by file name, so the
-/// lines follow the listing, the identification, the titles and the play history as they change;
+/// behind one line, the version ChooseGameLines picks. What is kept answers for a ROM by its file
+/// name (a row counts only while it holds the name it held when the lines were made, and a title
+/// by its text), so the lines follow the listing, the identification, the titles and the play
+/// history as they change;
 /// the chosen ROM is always its game's line, so nothing moves the user's choice. As a new listing
 /// does, new lines wait while a box, dialog or menu is open. Off, the lists show every file.
 class GameLines final : public QObject {
@@ -56,17 +59,23 @@ private:
     void regroupSoon();
     /// Groups again with `pinned` (a file name) as its game's line.
     void regroupPinning(const QString& pinned);
-    ListFilterModel::LineOf lineOfFile(const QString& fileName) const;
+    /// The line of the file list's row `row`; a row of its own when the row holds another name
+    /// than when the lines were made.
+    ListFilterModel::LineOf lineOfRow(int row) const;
     void setModelsLines(bool on);
+    /// The title view's titles by file name, when it is in use.
+    QHash<QString, QString> titlesByFile() const;
 
     RomListPane& m_pane;
     const ProgramState& m_state;
     GameHistory& m_history;
     bool m_on = false;
     QStringList m_regions;
-    QHash<QString, ListFilterModel::LineOf> m_lineOf; ///< by file name; a ROM alone has none
-    std::vector<QStringList> m_groupFiles;            ///< each group's file names, in list order
-    QHash<QString, QString> m_fileOfTitle;            ///< the title view's titles' file names
+    host::NameList m_listed;                         ///< the file list's names, as grouped
+    std::vector<ListFilterModel::LineOf> m_rowLines; ///< the line of each of them
+    std::vector<std::vector<int>> m_groupRows;       ///< each group's rows, in list order
+    QHash<QString, QString> m_fileOfTitle;           ///< in the title view, the titles' file names
+    QHash<QString, ListFilterModel::LineOf> m_titleLines; ///< in the title view, by title
     QTimer m_soon;
 };
 
