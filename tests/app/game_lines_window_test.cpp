@@ -11,6 +11,7 @@
 #include "identify/rom_hashes.h"
 #include "settings/app_settings.h"
 #include "support/fake_folder_watch.h"
+#include "titles/custom_captions.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -254,4 +255,36 @@ TEST_F(GameLinesWindow, PreferredRegionsAreAskedForAndKept) {
     window->gameLines->mnuViewPreferredRegions->trigger();
     EXPECT_EQ(window->gameLines->lines().preferredRegions(),
               (QStringList{QStringLiteral("Japan"), QStringLiteral("Europe")}));
+}
+
+// The title view shows the same lines under their titles, and finds a line by a hidden version's
+// title.
+TEST_F(GameLinesWindow, TheTitleViewShowsTheLinesUnderTheirTitles) {
+    state.settings.UseCustomListBox = true;
+    fake.store.committed.insert({CustomCaptionsSection, QStringLiteral("Quest (Japan).nes")},
+                                QStringLiteral("Kuesuto"));
+    openIdentified();
+    window->gameLines->setOn(true);
+    QStringList titles;
+    const QAbstractItemModel& model = *window->lstRomFiles->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Loose.nes"), QStringLiteral("Other (Japan).nes"),
+                                   QStringLiteral("Quest (USA).nes")}));
+    EXPECT_EQ(count(), QStringLiteral("File Count: 3 of 5"));
+    const QModelIndexList line = model.match(
+        model.index(0, 0), Qt::DisplayRole, QStringLiteral("Quest (USA).nes"), 1, Qt::MatchExactly);
+    ASSERT_EQ(line.size(), 1);
+    EXPECT_TRUE(
+        line.first()
+            .data(Qt::ToolTipRole)
+            .toString()
+            .endsWith(QStringLiteral("\nOther versions:\n  Quest (Europe).nes\n  Kuesuto")));
+
+    window->titleFilter->type(QStringLiteral("kues"));
+    titles.clear();
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Quest (USA).nes")});
+    window->titleFilter->close();
 }
