@@ -164,7 +164,7 @@ python3 - "$sets" <<PY
 import hashlib, sys, zlib
 folder = sys.argv[1]
 games = ["Cave Quest (USA)", "Cave Quest (Europe)", "Cave Quest (Japan)", "Dragon Lair II (Japan)",
-         "Moon Racer (Europe)", "Moon Racer (USA) (Beta)", "Sky Pilot (USA)",
+         "Moon Racer (Europe)", "Moon Racer (Japan) (Beta)", "Sky Pilot (USA)",
          "Sky Pilot (USA) (Rev 1)", "Sky Pilot (Japan)", "Tank Patrol (World)"]
 dat = ""
 for game in games:
@@ -194,7 +194,7 @@ sleep 2
 xdotool windowactivate --sync "$window"
 xdotool key Home
 # Resting the mouse on Sky Pilot: its line is the latest revision, the others are in its tooltip.
-xdotool mousemove --window "$window" 120 118
+xdotool mousemove --window "$window" 150 77
 sleep 2
 import -window root -crop 640x480+0+0 "$out/lines.png"
 kill -TERM "$vantro"
