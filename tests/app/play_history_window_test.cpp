@@ -83,7 +83,7 @@ TEST_F(PlayHistoryWindow, ViewMenuSitsBetweenOptionsAndHelp) {
     EXPECT_EQ(view, (QStringList{QStringLiteral("&All ROMs"), QStringLiteral("&Favourites"),
                                  QStringLiteral("&Recently Played"), QString(),
                                  QStringLiteral("One &Line per Game"),
-                                 QStringLiteral("Preferred &Regions\u2026")}));
+                                 QStringLiteral("Preferred Re&gions\u2026")}));
     EXPECT_TRUE(window->playHistory->mnuViewAll->isChecked());
     EXPECT_TRUE(
         window->mnuOptions->actions().contains(window->playHistory->mnuOptionsClearHistory));

@@ -38,7 +38,7 @@ GameLinesMenus::GameLinesMenus(PlayHistoryMenus& views, RomListPane& pane, Progr
     mnuViewOneLinePerGame->setObjectName(QStringLiteral("mnuViewOneLinePerGame"));
     mnuViewOneLinePerGame->setCheckable(true);
     connect(mnuViewOneLinePerGame, &QAction::triggered, this, &GameLinesMenus::setOn);
-    mnuViewPreferredRegions = view->addAction(QStringLiteral("Preferred &Regions\u2026"));
+    mnuViewPreferredRegions = view->addAction(QStringLiteral("Preferred Re&gions\u2026"));
     mnuViewPreferredRegions->setObjectName(QStringLiteral("mnuViewPreferredRegions"));
     connect(mnuViewPreferredRegions, &QAction::triggered, this, &GameLinesMenus::editRegions);
 
