@@ -6,6 +6,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <limits>
+
 namespace vantro {
 
 namespace {
@@ -153,7 +156,22 @@ public:
     }
 
 private:
-    void fail(const QString& message) { m_problem = DatProblem{int(m_xml.lineNumber()), message}; }
+    void fail(const QString& message) { m_problem = DatProblem{line(), message}; }
+
+    /// The line the reader is at. Qt 6.4's reader can count a line break twice (a CDATA section,
+    /// then markup cut short at the end: "<x><![CDATA[]]><!DOCTYPE\n" ends on line 3 of 2), so a
+    /// line past the last one is the last one.
+    int line() const {
+        if (m_lastLine == 0) {
+            // Each "\n", "\r\n" and lone "\r" ends a line.
+            qsizetype breaks = m_bytes.count('\n');
+            for (qsizetype at = m_bytes.indexOf('\r'); at >= 0; at = m_bytes.indexOf('\r', at + 1))
+                if (at + 1 == m_bytes.size() || m_bytes.at(at + 1) != '\n')
+                    ++breaks;
+            m_lastLine = int(std::min<qsizetype>(breaks + 1, std::numeric_limits<int>::max()));
+        }
+        return int(std::min<qint64>(m_xml.lineNumber(), m_lastLine));
+    }
 
     /// Reads up to the root element; true when it is a datafile.
     bool readRoot() {
@@ -211,7 +229,7 @@ private:
         for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
             // A field that cannot be read leaves this ROM out, not the DAT.
             if (auto problem = SetRomField(rom, attribute.qualifiedName(), attribute.value())) {
-                m_skipped.append({int(m_xml.lineNumber()), *problem});
+                m_skipped.append({line(), *problem});
                 return;
             }
         }
@@ -225,6 +243,7 @@ private:
     QString m_system;
     QList<DatProblem> m_skipped;
     std::optional<DatProblem> m_problem;
+    mutable int m_lastLine = 0; ///< the input's last line, counted when first needed
 };
 
 } // namespace

@@ -82,6 +82,24 @@ TEST(ReadXmlDat, DeclarationsInCommentsAndCdataAreText) {
     ExpectProblem({"a comment never closed", "<datafile>\n<!-- <!ENTITY\n", 2, ""});
 }
 
+// The toolkit's reader can count a line break twice; a problem still names a line of the DAT.
+TEST(ReadXmlDat, AProblemNamesALineOfTheDat) {
+    const struct {
+        QByteArray text;
+        int line;
+    } cases[] = {
+        {"<datafile><s><![CDATA[]]><!DOCTYPE\n", 2},
+        {"<datafile><s><![CDATA[]]><!DOCTYPE\r\n", 2},
+        {"<datafile>\n<s><![CDATA[]]>\n<!DOCTYPE", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const DatContents contents = ReadXmlDat(c.text);
+        ASSERT_TRUE(contents.problem);
+        EXPECT_EQ(contents.problem->line, c.line) << Text(contents.problem).toStdString();
+    }
+}
+
 TEST(ReadXmlDat, ReadsNamesWholeWithTheirPrefixes) {
     // 64 attributes, the most a DAT's element may have; "=" inside a value is no attribute.
     QByteArray full = "<rom name=\"r\"";
