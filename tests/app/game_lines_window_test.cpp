@@ -288,3 +288,18 @@ TEST_F(GameLinesWindow, TheTitleViewShowsTheLinesUnderTheirTitles) {
     EXPECT_EQ(titles, QStringList{QStringLiteral("Quest (USA).nes")});
     window->titleFilter->close();
 }
+
+// Lines are kept for a folder: another folder whose files have the same names (none of them
+// identified) shows every file at once, before its lines are made.
+TEST_F(GameLinesWindow, AnotherFolderWithTheSameNamesIsNotGroupedLikeTheFirst) {
+    QDir(root.path()).mkdir(QStringLiteral("other"));
+    for (const QString& name : all)
+        WriteFile(folder(QStringLiteral("other")) + name, "another dump");
+    openIdentified();
+    window->gameLines->setOn(true);
+    ASSERT_EQ(shown().size(), 3);
+    window->romList->setFolder(folder(QStringLiteral("other")));
+    EXPECT_EQ(shown(), all);
+    EXPECT_TRUE(
+        window->gameLines->lines().otherVersions(QStringLiteral("Quest (USA).nes")).isEmpty());
+}

@@ -49,6 +49,7 @@ void GameLines::setOn(bool on) {
         regroup();
     setModelsLines(on);
     if (!on) {
+        m_folder.clear();
         m_listed = {};
         m_rowLines.clear();
         m_groupRows.clear();
@@ -85,9 +86,10 @@ void GameLines::regroupSoon() {
 }
 
 ListFilterModel::LineOf GameLines::lineOfRow(int row) const {
-    const host::NameList& names = m_pane.flbRomFiles->listedNames();
+    const FileListBox& fileList = *m_pane.flbRomFiles;
+    const host::NameList& names = fileList.listedNames();
     if (row < 0 || std::size_t(row) >= m_rowLines.size() || row >= names.size() ||
-        names.at(row) != m_listed.at(row))
+        names.at(row) != m_listed.at(row) || fileList.folder() != m_folder)
         return {};
     return m_rowLines[std::size_t(row)];
 }
@@ -113,7 +115,7 @@ void GameLines::regroupPinning(const QString& pinned) {
     if (!m_on)
         return;
     const FileListBox& fileList = *m_pane.flbRomFiles;
-    const QString folder = fileList.folder();
+    const QString& folder = m_folder = fileList.folder();
     const QString folderPath = WithFinalSeparator(folder);
     m_listed = fileList.listedNames();
     const auto count = std::size_t(m_listed.size());
@@ -176,6 +178,8 @@ void GameLines::regroupPinning(const QString& pinned) {
 }
 
 QStringList GameLines::otherVersions(const QString& fileName) const {
+    if (m_pane.flbRomFiles->folder() != m_folder)
+        return {}; // grouped for another folder: the lines are about to follow
     const qsizetype row = m_listed.indexOf(fileName);
     if (row < 0 || std::size_t(row) >= m_rowLines.size() || m_rowLines[std::size_t(row)].group < 0)
         return {};

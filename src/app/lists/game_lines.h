@@ -18,12 +18,12 @@ class RomListPane;
 struct ProgramState;
 
 /// One line per game in both ROM lists: the versions of a game that the DATs identify stand
-/// behind one line, the version ChooseGameLines picks. What is kept answers for a ROM by its file
-/// name (a row counts only while it holds the name it held when the lines were made, and a title
-/// by its text), so the lines follow the listing, the identification, the titles and the play
-/// history as they change;
-/// the chosen ROM is always its game's line, so nothing moves the user's choice. As a new listing
-/// does, new lines wait while a box, dialog or menu is open. Off, the lists show every file.
+/// behind one line, the version ChooseGameLines picks. What is kept answers for a ROM by its folder
+/// and file name (a row counts only while the list shows the folder and the row the name they
+/// showed when the lines were made, and a title by its text), so the lines follow the listing, the
+/// identification, the titles and the play history as they change; the chosen ROM is always its
+/// game's line, so nothing moves the user's choice. As a new listing does, new lines wait while a
+/// box, dialog or menu is open. Off, the lists show every file.
 class GameLines final : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +71,7 @@ private:
     GameHistory& m_history;
     bool m_on = false;
     QStringList m_regions;
+    QString m_folder;                                ///< the file list's folder, as grouped
     host::NameList m_listed;                         ///< the file list's names, as grouped
     std::vector<ListFilterModel::LineOf> m_rowLines; ///< the line of each of them
     std::vector<std::vector<int>> m_groupRows;       ///< each group's rows, in list order
