@@ -63,13 +63,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
     }
 
-    QStringList shown() const {
-        QStringList texts;
-        const QAbstractItemModel* model = window->flbRomFiles->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data().toString();
-        return texts;
-    }
+    QStringList shown() const { return ShownTexts(*window->flbRomFiles); }
 
     QString count() const {
         return window->findChild<QLabel*>(QStringLiteral("pRomCount"))->text();
@@ -265,12 +259,10 @@ TEST_F(GameLinesWindow, TheTitleViewShowsTheLinesUnderTheirTitles) {
                                 QStringLiteral("Kuesuto"));
     openIdentified();
     window->gameLines->setOn(true);
-    QStringList titles;
+    EXPECT_EQ(ShownTexts(*window->lstRomFiles),
+              (QStringList{QStringLiteral("Loose.nes"), QStringLiteral("Other (Japan).nes"),
+                           QStringLiteral("Quest (USA).nes")}));
     const QAbstractItemModel& model = *window->lstRomFiles->model();
-    for (int row = 0; row < model.rowCount(); ++row)
-        titles << model.index(row, 0).data().toString();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Loose.nes"), QStringLiteral("Other (Japan).nes"),
-                                   QStringLiteral("Quest (USA).nes")}));
     EXPECT_EQ(count(), QStringLiteral("File Count: 3 of 5"));
     const QModelIndexList line = model.match(
         model.index(0, 0), Qt::DisplayRole, QStringLiteral("Quest (USA).nes"), 1, Qt::MatchExactly);
@@ -282,10 +274,7 @@ TEST_F(GameLinesWindow, TheTitleViewShowsTheLinesUnderTheirTitles) {
             .endsWith(QStringLiteral("\nOther versions:\n  Quest (Europe).nes\n  Kuesuto")));
 
     window->titleFilter->type(QStringLiteral("kues"));
-    titles.clear();
-    for (int row = 0; row < model.rowCount(); ++row)
-        titles << model.index(row, 0).data().toString();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Quest (USA).nes")});
+    EXPECT_EQ(ShownTexts(*window->lstRomFiles), QStringList{QStringLiteral("Quest (USA).nes")});
     window->titleFilter->close();
 }
 

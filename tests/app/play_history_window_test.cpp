@@ -46,13 +46,7 @@ protected:
     }
 
     /// The texts the file list shows, in order.
-    QStringList shown() const {
-        QStringList texts;
-        const QAbstractItemModel* model = window->flbRomFiles->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 0).data().toString();
-        return texts;
-    }
+    QStringList shown() const { return testing::ShownTexts(*window->flbRomFiles); }
 
     QModelIndex entry(const QString& text) const {
         QAbstractItemModel* model = window->flbRomFiles->model();

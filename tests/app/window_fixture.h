@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/scripted_host.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,15 @@
 #include <gtest/gtest.h>
 
 namespace vantro::testing {
+
+/// The texts `view` shows, in order (what its filter lets through).
+inline QStringList ShownTexts(const QAbstractItemView& view) {
+    QStringList texts;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data().toString();
+    return texts;
+}
 
 /// Keeps the test process's current folder as it was.
 struct CurrentFolderGuard {
