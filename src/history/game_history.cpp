@@ -100,6 +100,7 @@ std::optional<PlayRecord> GameHistory::find(const QString& fullPath, const QByte
 
 GameHistory::FolderRecords GameHistory::recordsIn(const QString& folderPath) const {
     FolderRecords records;
+    records.m_bySha1.reserve(m_records.size());
     const QString sha1Key = PlayKeyOfSha1({});
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
         if (it.key().startsWith(sha1Key))

@@ -53,7 +53,6 @@ void GameLines::setOn(bool on) {
         m_listed = {};
         m_rowLines.clear();
         m_groupRows.clear();
-        m_fileOfTitle.clear();
         m_titleLines.clear();
     }
     emit regrouped();
@@ -69,8 +68,10 @@ void GameLines::setModelsLines(bool on) {
     }
     files->setLines([this](int row) { return lineOfRow(row); });
     const SortedListBox* titleList = m_pane.lstRomFiles;
-    titles->setLines(
-        [this, titleList](int row) { return m_titleLines.value(titleList->itemText(row)); });
+    titles->setLines([this, titleList](int row) {
+        return madeForShownFolder() ? m_titleLines.value(titleList->itemText(row))
+                                    : ListFilterModel::LineOf{};
+    });
 }
 
 void GameLines::setPreferredRegions(const QStringList& regions) {
@@ -85,11 +86,14 @@ void GameLines::regroupSoon() {
     m_soon.start(m_pane.identities().isChecking() ? WhileCheckingMs : 0);
 }
 
+bool GameLines::madeForShownFolder() const {
+    return m_pane.flbRomFiles->folder() == m_folder;
+}
+
 ListFilterModel::LineOf GameLines::lineOfRow(int row) const {
-    const FileListBox& fileList = *m_pane.flbRomFiles;
-    const host::NameList& names = fileList.listedNames();
+    const host::NameList& names = m_pane.flbRomFiles->listedNames();
     if (row < 0 || std::size_t(row) >= m_rowLines.size() || row >= names.size() ||
-        names.at(row) != m_listed.at(row) || fileList.folder() != m_folder)
+        names.at(row) != m_listed.at(row) || !madeForShownFolder())
         return {};
     return m_rowLines[std::size_t(row)];
 }
@@ -155,7 +159,6 @@ void GameLines::regroupPinning(const QString& pinned) {
     m_rowLines.assign(count, {});
     m_groupRows.clear();
     m_titleLines.clear();
-    m_fileOfTitle.clear();
     for (std::size_t row = 0; row < count; ++row) {
         const auto line = std::size_t(lines[row]);
         if (members[line] >= 2) {
@@ -167,10 +170,8 @@ void GameLines::regroupPinning(const QString& pinned) {
             m_rowLines[row] = {group, line == row};
             m_groupRows[std::size_t(group)].push_back(int(row));
         }
-        if (!rowTitles.empty() && !rowTitles[row].isEmpty()) {
+        if (!rowTitles.empty() && !rowTitles[row].isEmpty())
             m_titleLines.insert(rowTitles[row], m_rowLines[row]);
-            m_fileOfTitle.insert(rowTitles[row], m_listed.at(qsizetype(row)).toString());
-        }
     }
     m_pane.flbRomFiles->filterModel()->linesChanged();
     m_pane.lstRomFiles->filterModel()->linesChanged();
@@ -178,7 +179,7 @@ void GameLines::regroupPinning(const QString& pinned) {
 }
 
 QStringList GameLines::otherVersions(const QString& fileName) const {
-    if (m_pane.flbRomFiles->folder() != m_folder)
+    if (!madeForShownFolder())
         return {}; // grouped for another folder: the lines are about to follow
     const qsizetype row = m_listed.indexOf(fileName);
     if (row < 0 || std::size_t(row) >= m_rowLines.size() || m_rowLines[std::size_t(row)].group < 0)

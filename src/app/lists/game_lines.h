@@ -45,8 +45,6 @@ public:
     /// Makes the version `fileName` its game's line and chooses it. False when it is no longer
     /// listed.
     bool chooseVersion(const QString& fileName);
-    /// The exact file name behind a title of the title view; empty when none.
-    QString fileNameOfTitle(const QString& title) const { return m_fileOfTitle.value(title); }
 
     /// Groups the listed ROMs again now.
     void regroup();
@@ -62,6 +60,8 @@ private:
     /// The line of the file list's row `row`; a row of its own when the row holds another name
     /// than when the lines were made.
     ListFilterModel::LineOf lineOfRow(int row) const;
+    /// True while the file list shows the folder the lines were made for.
+    bool madeForShownFolder() const;
     void setModelsLines(bool on);
     /// The title view's titles by file name, when it is in use.
     QHash<QString, QString> titlesByFile() const;
@@ -71,11 +71,10 @@ private:
     GameHistory& m_history;
     bool m_on = false;
     QStringList m_regions;
-    QString m_folder;                                ///< the file list's folder, as grouped
-    host::NameList m_listed;                         ///< the file list's names, as grouped
-    std::vector<ListFilterModel::LineOf> m_rowLines; ///< the line of each of them
-    std::vector<std::vector<int>> m_groupRows;       ///< each group's rows, in list order
-    QHash<QString, QString> m_fileOfTitle;           ///< in the title view, the titles' file names
+    QString m_folder;                                     ///< the file list's folder, as grouped
+    host::NameList m_listed;                              ///< the file list's names, as grouped
+    std::vector<ListFilterModel::LineOf> m_rowLines;      ///< the line of each of them
+    std::vector<std::vector<int>> m_groupRows;            ///< each group's rows, in list order
     QHash<QString, ListFilterModel::LineOf> m_titleLines; ///< in the title view, by title
     QTimer m_soon;
 };

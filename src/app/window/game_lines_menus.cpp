@@ -3,13 +3,13 @@
 #include "app/lists/file_list_box.h"
 #include "app/lists/game_lines.h"
 #include "app/lists/list_context_menu.h"
+#include "app/lists/play_history_ui.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
 #include "app/run/program_state.h"
 #include "app/window/play_history_menus.h"
 #include "common/app_identity.h"
-#include "common/runtime_error.h"
 #include "common/text.h"
 #include "history/game_history.h"
 #include "host/dialogs.h"
@@ -19,8 +19,6 @@
 
 #include <QAction>
 #include <QMenu>
-
-#include <cstdio>
 
 namespace vantro {
 
@@ -56,7 +54,7 @@ GameLinesMenus::GameLinesMenus(PlayHistoryMenus& views, RomListPane& pane, Progr
 void GameLinesMenus::setOn(bool on) {
     mnuViewOneLinePerGame->setChecked(on);
     m_lines->setOn(on);
-    keep(OnKey, FlagText(on));
+    KeepViewChoice(m_host.store, OnKey, FlagText(on));
 }
 
 void GameLinesMenus::editRegions() {
@@ -69,17 +67,7 @@ void GameLinesMenus::editRegions() {
     if (regions.isEmpty() || regions == m_lines->preferredRegions())
         return;
     m_lines->setPreferredRegions(regions);
-    keep(RegionsKey, RegionListText(regions));
-}
-
-void GameLinesMenus::keep(const QString& key, const QString& value) {
-    try {
-        m_host.store.write(SettingsSection, key, value);
-        m_host.store.commit();
-    } catch (const RuntimeError& error) {
-        std::fprintf(stderr, "vantro: the view chosen was not kept: %s\n",
-                     error.description().toLocal8Bit().constData());
-    }
+    KeepViewChoice(m_host.store, RegionsKey, RegionListText(regions));
 }
 
 QString GameLinesMenus::shownName(const QString& fileName, bool titles) const {
@@ -146,7 +134,7 @@ void GameLinesMenus::connectToolTips() {
     SortedListBox& titles = *m_pane.lstRomFiles;
     titles.setToolTipSource([this, line, inner = titles.toolTipSource()](const QString& title) {
         const QString tip = inner ? inner(title) : QString();
-        const QString fileName = m_lines->fileNameOfTitle(title);
+        const QString fileName = m_views.lists().fileNameOfTitle(title);
         return fileName.isEmpty() ? tip : AppendToolTipLine(tip, line(fileName, true));
     });
 }

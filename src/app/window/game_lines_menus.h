@@ -48,7 +48,6 @@ private:
     void connectToolTips();
     /// How the view in use names the ROM `fileName`: its file name, or its title.
     QString shownName(const QString& fileName, bool titles) const;
-    void keep(const QString& key, const QString& value);
 
     PlayHistoryMenus& m_views;
     RomListPane& m_pane;

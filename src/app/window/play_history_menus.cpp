@@ -107,16 +107,20 @@ void PlayHistoryMenus::openHistory() {
         host::BoxStyle::OkWarning, QStringLiteral("Play History"));
 }
 
-void PlayHistoryMenus::setView(View view) {
-    m_view = view;
-    applyView();
+void KeepViewChoice(host::SettingsStore& store, const QString& key, const QString& value) {
     try {
-        m_host.store.write(SettingsSection, ViewKey, ViewNames[int(view)]);
-        m_host.store.commit();
+        store.write(SettingsSection, key, value);
+        store.commit();
     } catch (const RuntimeError& error) {
         std::fprintf(stderr, "vantro: the view chosen was not kept: %s\n",
                      error.description().toLocal8Bit().constData());
     }
+}
+
+void PlayHistoryMenus::setView(View view) {
+    m_view = view;
+    applyView();
+    KeepViewChoice(m_host.store, ViewKey, ViewNames[int(view)]);
 }
 
 void PlayHistoryMenus::applyView() {

@@ -15,7 +15,12 @@ class RomListPane;
 struct ProgramState;
 namespace host {
 struct Host;
-}
+class SettingsStore;
+} // namespace host
+
+/// Keeps a choice made in the View menu in the settings store's section of the settings, at
+/// once; a store that cannot be written is told on standard error (the choice still holds).
+void KeepViewChoice(host::SettingsStore& store, const QString& key, const QString& value);
 
 /// The window's play history: the history itself, what the lists show of it (PlayHistoryUi),
 /// the `View` menu that shows all ROMs, the favourites or the ROMs played last, and
