@@ -10,7 +10,7 @@
 // and prints the window's outer geometry in pixels ("X Y WIDTH HEIGHT") for the minimal program.
 //
 //   vantro_bench_startup_fixture ROOT
-#include "app/window/twips.h"
+#include "app/base/twips.h"
 #include "bench/bench_support.h"
 #include "host/native_file_system.h"
 #include "host/native_settings_store.h"

@@ -3,7 +3,7 @@
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/window/app_icon.h"
+#include "app/base/app_icon.h"
 #include "common/app_identity.h"
 #include "host/file_names.h"
 #include "support/sample_settings.h"

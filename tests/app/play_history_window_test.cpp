@@ -3,8 +3,8 @@
 // the chosen ROM through the views.
 
 #include "app/lists/list_filter_model.h"
-#include "app/lists/play_history_ui.h"
-#include "app/window/play_history_menus.h"
+#include "app/history/play_history_ui.h"
+#include "app/history/play_history_menus.h"
 #include "history/game_history.h"
 #include "history/play_history.h"
 #include "history/play_history_text.h"

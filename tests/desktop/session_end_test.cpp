@@ -7,7 +7,7 @@
 
 #include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
-#include "app/window/twips.h"
+#include "app/base/twips.h"
 #include "host/session_end_signals.h"
 #include "support/catches_signal.h"
 #include "support/posix_host_only.h"

@@ -2,8 +2,8 @@
 // answers geometry requests late (X11 with openbox), a compositor that places the window itself
 // (Wayland with weston), and the offscreen platform. run-on.sh starts each one's server.
 
-#include "app/window/app_icon.h"
-#include "app/window/twips.h"
+#include "app/base/app_icon.h"
+#include "app/base/twips.h"
 #include "support/real_program.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "app/dialogs/dialog_frame.h"
 
-#include "app/window/twips.h"
+#include "app/base/twips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

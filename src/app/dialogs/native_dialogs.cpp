@@ -1,6 +1,6 @@
 #include "app/dialogs/native_dialogs.h"
 
-#include "app/run/close_at_session_end.h"
+#include "app/base/session_end_mark.h"
 
 #include "common/app_identity.h"
 #include "host/file_names.h"
@@ -87,7 +87,7 @@ int NativeDialogs::messageBox(const QString& prompt, int style, const QString& t
     const int pressed = box.exec();
     // The end of the session closes a box as its close box does, but never quits at once for
     // the user: the normal shutdown follows and saves.
-    if (CloseAtSessionEnd::closedBySessionEnd(box) &&
+    if (ClosedBySessionEnd(box) &&
         (pressed == QMessageBox::Abort || pressed == QMessageBox::Cancel))
         return host::BoxResult::NoAnswer;
     switch (pressed) {

@@ -1,7 +1,7 @@
 #include "app/lists/choice_list_view.h"
 
 #include "app/lists/list_filter_model.h"
-#include "app/window/focus_frame.h"
+#include "app/base/focus_frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>

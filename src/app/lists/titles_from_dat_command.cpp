@@ -2,7 +2,7 @@
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
-#include "app/run/program_state.h"
+#include "app/base/program_state.h"
 #include "common/app_identity.h"
 #include "identify/rom_identities.h"
 #include "titles/titles_from_dat.h"

@@ -1,5 +1,6 @@
 #include "app/run/close_at_session_end.h"
 
+#include "app/base/session_end_mark.h"
 #include "app/window/main_window.h"
 
 #include <QApplication>
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int PollMs = 10;
 constexpr int MostWindowsClosedAtOnce = 32; // a window that keeps coming back is left alone
-// Set on a box or dialog before the session end closes it.
-constexpr char ClosedBySessionEndProperty[] = "vantroClosedBySessionEnd";
 
 } // namespace
 
@@ -26,10 +25,6 @@ CloseAtSessionEnd::CloseAtSessionEnd(frmVantro& window, QObject* parent)
     // its own step opened (the shutdown's warning).
     m_sweep.setInterval(PollMs);
     connect(&m_sweep, &QTimer::timeout, this, [] { closeOpenWindows(); });
-}
-
-bool CloseAtSessionEnd::closedBySessionEnd(const QWidget& box) {
-    return box.property(ClosedBySessionEndProperty).toBool();
 }
 
 void CloseAtSessionEnd::endBeforeTheWindowIsShown() {
@@ -61,7 +56,7 @@ bool CloseAtSessionEnd::closeOpenWindows() {
         if (open == nullptr)
             break;
         closedAny = true;
-        open->setProperty(ClosedBySessionEndProperty, true);
+        MarkClosedBySessionEnd(*open);
         // A box without an escape button refuses its close box; hidden, its exec() returns.
         if (!open->close())
             open->hide();

@@ -16,7 +16,7 @@ class frmVantro;
 /// its own close box would close it (the settings dialog then changes nothing, a box gives what
 /// Escape gives), and the event loops they ran are left, so that nothing of theirs runs after
 /// the shutdown. A box closed so gives no "quit now" answer (Cancel, Abort): see
-/// closedBySessionEnd(). Then, once the window has been placed after its first show and its
+/// ClosedBySessionEnd() in app/base/session_end_mark.h. Then, once the window has been placed after its first show and its
 /// place and size have stopped changing (a window manager answers the placing late), the main
 /// window is closed, which runs the shutdown, and the event loop ends. A further request closes
 /// at once whatever is open, the shutdown's own boxes included, and so does every later moment
@@ -36,9 +36,6 @@ public:
     void request();
     /// True once closing was requested.
     bool requested() const { return m_requested; }
-
-    /// True when `box` was closed by a session end rather than answered by the user.
-    static bool closedBySessionEnd(const QWidget& box);
 
     /// Ends the program at once with exit status 0, writing nothing: the end of the session
     /// before the main window is shown, when the user has changed nothing yet.

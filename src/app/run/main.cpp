@@ -5,7 +5,7 @@
 #include "app/run/real_services.h"
 #include "app/run/start_up.h"
 #include "app/run/start_up_speed_ups.h"
-#include "app/window/app_icon.h"
+#include "app/base/app_icon.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
 #include "history/play_history.h"

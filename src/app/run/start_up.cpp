@@ -2,7 +2,7 @@
 
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/main_window.h"
-#include "app/window/play_history_menus.h"
+#include "app/history/play_history_menus.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "host/file_names.h"

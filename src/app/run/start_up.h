@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/program_state.h"
+#include "app/base/program_state.h"
 #include "app/run/real_services.h"
 #include "host/folder_watch.h"
 #include "host/host.h"

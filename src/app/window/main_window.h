@@ -3,8 +3,8 @@
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/run/program_state.h"
-#include "app/window/picture_view.h"
+#include "app/base/program_state.h"
+#include "app/pictures/picture_view.h"
 #include "app/window/window_placement.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/program_state.h"
+#include "app/base/program_state.h"
 #include "host/host.h"
 
 namespace vantro {

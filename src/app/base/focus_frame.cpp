@@ -1,4 +1,4 @@
-#include "app/window/focus_frame.h"
+#include "app/base/focus_frame.h"
 
 #include <QPainter>
 #include <QWidget>

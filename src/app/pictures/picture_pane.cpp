@@ -1,4 +1,4 @@
-#include "app/window/picture_pane.h"
+#include "app/pictures/picture_pane.h"
 
 #include "app/lists/rom_list_pane.h"
 #include "common/text.h"

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     QTextStream out(&text);
     out << "// Made by vantro_render_icons from " << QFileInfo(source).fileName()
         << "; do not edit.\n"
-        << "#include \"app/window/app_icon.h\"\n\nnamespace vantro {\n\nnamespace {\n\n";
+        << "#include \"app/base/app_icon.h\"\n\nnamespace vantro {\n\nnamespace {\n\n";
     QStringList pictures;
     for (qsizetype i = 3; i < args.size(); ++i) {
         bool ok = false;

@@ -1,6 +1,6 @@
-#include "app/window/picture_view.h"
+#include "app/pictures/picture_view.h"
 
-#include "app/window/focus_frame.h"
+#include "app/base/focus_frame.h"
 #include "common/runtime_error.h"
 #include "snapshots/thumbnail_pack.h"
 

@@ -1,4 +1,4 @@
-#include "app/window/app_icon.h"
+#include "app/base/app_icon.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,10 +1,10 @@
-#include "app/lists/play_history_ui.h"
+#include "app/history/play_history_ui.h"
 
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/run/program_state.h"
+#include "app/base/program_state.h"
 #include "common/text.h"
 #include "history/game_history.h"
 #include "history/play_history_text.h"

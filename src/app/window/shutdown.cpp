@@ -1,4 +1,4 @@
-#include "app/run/shutdown.h"
+#include "app/window/shutdown.h"
 
 #include "app/window/main_window.h"
 #include "common/runtime_error.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/run/program_state.h"
-#include "app/window/picture_view.h"
+#include "app/base/program_state.h"
+#include "app/pictures/picture_view.h"
 #include "host/file_system.h"
 #include "host/folder_watch.h"
 #include "snapshots/picture_series.h"
