@@ -29,11 +29,14 @@ struct WindowRig {
         state.identityPlaces = std::move(places);
         state.playHistoryFile = playHistoryFile;
         state.startFolder = StartFolderFrom(files.currentFolder());
+        MakeGameServices(state, host);
         window = std::make_unique<frmVantro>(state, host);
     }
     /// The checks the window stopped read through `files`: they end before it does.
     ~WindowRig() {
         window.reset();
+        state.history.reset();
+        state.identities.reset(); // stops its check
         RomIdentities::WaitForStoppedChecks(std::chrono::seconds(30));
     }
     WindowRig(const WindowRig&) = delete;

@@ -2,6 +2,7 @@
 // thread adds a ROM every 50 ms for 5 seconds. A timer on the window's event loop notes the
 // longest time between two of its ticks: the longest stall of the window. The benchmark's time
 // is that stall; "latency_ms" is how long after the last ROM came the list showed it.
+#include "app/lists/count_panel.h"
 #include "app/lists/folder_follow.h"
 #include "app/lists/followed_listing.h"
 #include "bench/bench_window.h"
@@ -9,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -126,11 +126,11 @@ void BM_ShowListingWithOneRomMore(benchmark::State& state) {
     names.insert(std::lower_bound(names.begin(), names.end(), added, ListedBefore) - names.begin(),
                  added);
     const host::NameList after = names;
-    QLabel* count = rig.window->panel(QStringLiteral("pRomCount"));
+    CountPanel& count = rig.window->romList->countPanel();
     bool more = true;
     for (auto _ : state) {
         ShowFollowedListing(more ? after : before, *rig.window->flbRomFiles, nullptr,
-                            rig.state.captions, rig.store, *count);
+                            rig.state.captions, rig.store, count);
         QCoreApplication::processEvents(); // the list's layout and painting
         more = !more;
     }

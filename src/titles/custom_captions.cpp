@@ -26,6 +26,17 @@ bool equalIgnoringCase(QStringView a, QStringView b) {
 
 } // namespace
 
+TitleIndex::TitleIndex(const CustomCaptions& captions) {
+    m_firstByLowerCased.reserve(CaptionTableSize);
+    // From the last entry to the first: an earlier entry of the same title replaces a later one.
+    for (int i = CaptionTableSize - 1; i >= 0; --i)
+        m_firstByLowerCased.insert(lowerCased(captions[std::size_t(i)].Caption), i);
+}
+
+int TitleIndex::entryOf(QStringView title) const {
+    return m_firstByLowerCased.value(lowerCased(title), -1);
+}
+
 int CustomCaptions_SearchIndex(const CustomCaptions& captions, QStringView Method,
                                QStringView Text) {
     const bool byFileName = Method.compare(u"filename", Qt::CaseInsensitive) == 0;

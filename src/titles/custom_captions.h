@@ -3,6 +3,7 @@
 #include "common/runtime_error.h"
 #include "host/host.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -36,6 +37,19 @@ int CustomCaptions_SearchIndex(const CustomCaptions& captions, QStringView Metho
 /// Index of the used entry whose FileName is exactly `fileName` (letter case counts: on Linux
 /// another case names another file), or -1.
 int IndexOfFileName(const CustomCaptions& captions, const QString& fileName);
+
+/// The entries CustomCaptions_SearchIndex(captions, u"title", title) gives, found through one
+/// table made once from `captions` instead of a pass over the whole table for each title: for a
+/// list that shows many titles at once. Valid while the table stays as it was.
+class TitleIndex {
+public:
+    explicit TitleIndex(const CustomCaptions& captions);
+    /// The first entry whose title equals `title` ignoring letter case, or -1.
+    int entryOf(QStringView title) const;
+
+private:
+    QHash<QString, int> m_firstByLowerCased;
+};
 
 /// Empties the table, then fills entry i with item i of `fileListItems` and its title from the
 /// store (the file name itself when none is stored). More items than the table holds give the

@@ -231,6 +231,7 @@ TEST_F(FollowingWindow, ARomAddedUnderASetupBoxShows) {
         watch->fire();
     };
     fake.dialogs.answerMessage(host::BoxResult::Ok);
+    MakeGameServices(state, fake.host);
     window = std::make_unique<frmVantro>(state, fake.host, std::move(fakeWatch));
     EXPECT_EQ(watch->folder, roms());
     EXPECT_TRUE(waitFor([&] { return files().contains(u"late.nes"_s); }));

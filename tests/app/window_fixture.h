@@ -59,6 +59,8 @@ protected:
 
     void TearDown() override {
         window.reset();
+        state.history.reset();
+        state.identities.reset(); // stops its check
         EXPECT_TRUE(fake.dialogs.allAnswersUsed());
         // The checks the window stopped read through `fake.files`, which goes with the test.
         EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
@@ -69,7 +71,10 @@ protected:
             WriteFile(folder(QStringLiteral("roms")) + name);
     }
 
-    void open() { window = std::make_unique<frmVantro>(state, fake.host); }
+    void open() {
+        MakeGameServices(state, fake.host); // as the program's start makes them, afresh
+        window = std::make_unique<frmVantro>(state, fake.host);
+    }
 
     void openShown() {
         open();

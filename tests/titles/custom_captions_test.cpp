@@ -284,9 +284,14 @@ TEST(CaptionSearch, FindsByEitherMethodInAnyLetterCase) {
         {u"file name"_s, u"rom0.nes"_s, -1},
         {QString(), u"Mario"_s, -1},
     };
+    // The index made once finds every title where the search finds it.
+    const TitleIndex index(*table);
     for (const Case& c : cases) {
         SCOPED_TRACE((c.method + u" "_s + c.text).toStdString());
         EXPECT_EQ(CustomCaptions_SearchIndex(*table, c.method, c.text), c.expected);
+        if (c.method.compare(u"title"_s, Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(index.entryOf(c.text), c.expected);
+        }
     }
 
     QStringList full;
@@ -295,6 +300,12 @@ TEST(CaptionSearch, FindsByEitherMethodInAnyLetterCase) {
     auto fullTable = TableWithTitles(full);
     EXPECT_EQ(CustomCaptions_SearchIndex(*fullTable, u"filename", u""), -1);
     EXPECT_EQ(CustomCaptions_SearchIndex(*fullTable, u"title", u"t999"), 999);
+    EXPECT_EQ(TitleIndex(*fullTable).entryOf(u"t999"), 999);
+    // Two entries of one title: the first answers, as the search's.
+    (*fullTable)[7].Caption = u"t3"_s;
+    EXPECT_EQ(TitleIndex(*fullTable).entryOf(u"T3"),
+              CustomCaptions_SearchIndex(*fullTable, u"title", u"T3"));
+    EXPECT_EQ(TitleIndex(*fullTable).entryOf(u"T3"), 3);
 }
 
 TEST(CaptionCheck, RefusesTitlesOfUsedEntriesIgnoringCase) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "history/game_history.h"
+#include "host/host.h"
 #include "identify/rom_identities.h"
 #include "settings/app_settings.h"
 #include "snapshots/thumbnail_pack.h"
 #include "titles/custom_captions.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace vantro {
 
@@ -21,7 +25,17 @@ struct ProgramState {
     PackPlaces packPlaces;
     /// The play history's database; empty (none: nothing is kept) unless the program sets it.
     QString playHistoryFile;
+
+    /// Which game each listed ROM is, and the play history: made where the program is put
+    /// together (MakeGameServices), before the window, and shared by every part of it.
+    std::unique_ptr<RomIdentities> identities;
+    std::unique_ptr<GameHistory> history;
 };
+
+/// Makes `state`'s identification and play history, in place of any made before, from its
+/// places (identityPlaces, playHistoryFile): they read through `host`'s file system, which must
+/// outlive them. Problems with DATs are told on standard error.
+void MakeGameServices(ProgramState& state, host::Host& host);
 
 /// The start folder for a current folder: always one separator appended, so the root "/"
 /// gives "//".

@@ -1,26 +1,21 @@
 #include "app/history/play_history_menus.h"
 
-#include "app/lists/file_list_box.h"
-#include "app/lists/followed_listing.h"
-#include "app/lists/list_filter.h"
-#include "app/lists/list_filter_model.h"
+#include "app/base/program_state.h"
+#include "app/base/view_choice.h"
 #include "app/history/play_history_ui.h"
+#include "app/lists/count_panel.h"
+#include "app/lists/file_list_box.h"
+#include "app/lists/list_filter_model.h"
+#include "app/lists/rom_list_model.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
-#include "common/runtime_error.h"
 #include "history/game_history.h"
 #include "host/dialogs.h"
 #include "settings/app_settings.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
-
-#include <cstdio>
 
 namespace vantro {
 
@@ -31,16 +26,12 @@ const QString ViewNames[] = {QStringLiteral("All"), QStringLiteral("Favourites")
 
 } // namespace
 
-PlayHistoryMenus::PlayHistoryMenus(QMainWindow& window, QMenu& options, QMenu& help,
+PlayHistoryMenus::PlayHistoryMenus(QMenu& view, QMenu& options, QAction& optionsBefore,
                                    RomListPane& pane, ProgramState& state, host::Host& host)
-    : QObject(&window), m_window(window), m_pane(pane), m_state(state), m_host(host) {
-    m_history = new GameHistory(
-        state.playHistoryFile, host.files, [this] { return m_state.settings.FilePattern; }, this);
-    m_ui = new PlayHistoryUi(pane, state, host, *m_history);
+    : QObject(&pane), m_pane(pane), m_host(host), m_history(*state.history) {
+    m_ui = new PlayHistoryUi(pane, state, host, m_history);
 
-    mnuView = new QMenu(QStringLiteral("&View"), &window);
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    window.menuBar()->insertMenu(help.menuAction(), mnuView);
+    mnuView = &view;
     auto* group = new QActionGroup(mnuView);
     const auto add = [&](const char16_t* text, const char16_t* name, View view) {
         QAction* action = mnuView->addAction(QString::fromUtf16(text));
@@ -56,15 +47,9 @@ PlayHistoryMenus::PlayHistoryMenus(QMainWindow& window, QMenu& options, QMenu& h
         add(u"&Recently Played", u"mnuViewRecentlyPlayed", View::RecentlyPlayed);
 
     // Clearing comes after the commands on the ROMs, before the window's own settings.
-    QAction* before = nullptr;
-    for (QAction* action : options.actions())
-        if (action->isSeparator()) {
-            before = action;
-            break;
-        }
     mnuOptionsClearHistory = new QAction(QStringLiteral("&Clear Play History\u2026"), &options);
     mnuOptionsClearHistory->setObjectName(QStringLiteral("mnuOptionsClearHistory"));
-    options.insertAction(before, mnuOptionsClearHistory);
+    options.insertAction(&optionsBefore, mnuOptionsClearHistory);
     connect(mnuOptionsClearHistory, &QAction::triggered, m_ui, &PlayHistoryUi::clearAll);
 
     const QString kept = m_host.store.read(SettingsSection, ViewKey, ViewNames[0]);
@@ -77,27 +62,20 @@ PlayHistoryMenus::PlayHistoryMenus(QMainWindow& window, QMenu& options, QMenu& h
         ->setChecked(true);
     applyView();
 
-    // What the views show follows the history; the count follows what they show.
-    connect(m_history, &GameHistory::changed, this, [this] {
+    // What the views show follows the ROMs' facts (their plays and favourites); the count
+    // follows what they show.
+    connect(&pane.flbRomFiles->roms(), &RomListModel::factsChanged, this, [this] {
         if (m_view == View::All)
             return;
         m_pane.flbRomFiles->filterModel()->rowRuleChanged();
         m_pane.lstRomFiles->filterModel()->rowRuleChanged();
     });
-    for (ChoiceListView* list : {static_cast<ChoiceListView*>(m_pane.flbRomFiles),
-                                 static_cast<ChoiceListView*>(m_pane.lstRomFiles)}) {
-        connect(list->filterModel(), &QAbstractItemModel::layoutChanged, this,
-                &PlayHistoryMenus::showCount);
-        connect(list->filterModel(), &QAbstractItemModel::modelReset, this,
-                &PlayHistoryMenus::showCount);
-    }
-    connect(&m_pane, &RomListPane::listingShown, this, &PlayHistoryMenus::showCount);
 }
 
 PlayHistoryMenus::~PlayHistoryMenus() = default;
 
 void PlayHistoryMenus::openHistory() {
-    const QString moved = m_history->open();
+    const QString moved = m_history.open();
     if (moved.isEmpty())
         return;
     m_host.dialogs.messageBox(
@@ -105,16 +83,6 @@ void PlayHistoryMenus::openHistory() {
                        "newer version of Vantro. It was kept as \"") +
             moved + QStringLiteral("\", and a new play history was started."),
         host::BoxStyle::OkWarning, QStringLiteral("Play History"));
-}
-
-void KeepViewChoice(host::SettingsStore& store, const QString& key, const QString& value) {
-    try {
-        store.write(SettingsSection, key, value);
-        store.commit();
-    } catch (const RuntimeError& error) {
-        std::fprintf(stderr, "vantro: the view chosen was not kept: %s\n",
-                     error.description().toLocal8Bit().constData());
-    }
 }
 
 void PlayHistoryMenus::setView(View view) {
@@ -128,59 +96,31 @@ void PlayHistoryMenus::applyView() {
     ListFilterModel::RowRule titleRule;
     if (m_view != View::All) {
         const bool favourites = m_view == View::Favourites;
-        // The record of each source row's ROM, by its exact file name.
-        const auto recordOf = [this](const QString& fileName) {
-            const PlayHistoryUi::Rom rom = m_ui->romOf(fileName);
-            return m_history->find(rom.fullPath, rom.sha1);
-        };
-        const auto keep = [favourites, recordOf](const QString& fileName) {
-            if (fileName.isEmpty())
+        // Each rule reads the facts the ROMs' model holds for the row: no look-up of its own.
+        const RomListModel* roms = &m_pane.flbRomFiles->roms();
+        const SortedTextModel* titles = &m_pane.lstRomFiles->titles();
+        const auto keep = [roms, favourites](int romRow) {
+            if (romRow < 0)
                 return false;
-            const std::optional<PlayRecord> record = recordOf(fileName);
+            const std::optional<PlayRecord>& record = roms->factsAt(romRow).record;
             return record && (favourites ? record->favourite : record->plays > 0);
         };
-        const auto fileName = [this](int row) {
-            const host::NameList& names = m_pane.flbRomFiles->listedNames();
-            return row < names.size() ? names.at(row).toString() : QString();
-        };
-        const auto titleFileName = [this](int row) {
-            return m_ui->fileNameOfTitle(m_pane.lstRomFiles->itemText(row));
-        };
-        fileRule.keep = [keep, fileName](int row) { return keep(fileName(row)); };
-        titleRule.keep = [keep, titleFileName](int row) { return keep(titleFileName(row)); };
+        fileRule.keep = keep;
+        titleRule.keep = [keep, titles](int row) { return keep(titles->romRowAt(row)); };
         if (!favourites) {
-            const auto rank = [recordOf](const QString& name) {
-                const std::optional<PlayRecord> record = recordOf(name);
+            const auto rank = [roms](int romRow) {
+                if (romRow < 0)
+                    return qint64(0);
+                const std::optional<PlayRecord>& record = roms->factsAt(romRow).record;
                 return record ? record->lastPlayed.toSecsSinceEpoch() : qint64(0);
             };
-            fileRule.rank = [rank, fileName](int row) { return rank(fileName(row)); };
-            titleRule.rank = [rank, titleFileName](int row) { return rank(titleFileName(row)); };
+            fileRule.rank = rank;
+            titleRule.rank = [rank, titles](int row) { return rank(titles->romRowAt(row)); };
         }
     }
     m_pane.flbRomFiles->filterModel()->setRowRule(fileRule);
     m_pane.lstRomFiles->filterModel()->setRowRule(titleRule);
-    showCount();
-}
-
-void PlayHistoryMenus::showCount() {
-    const bool titles = m_pane.titleView();
-    ChoiceListView* list = titles ? static_cast<ChoiceListView*>(m_pane.lstRomFiles)
-                                  : static_cast<ChoiceListView*>(m_pane.flbRomFiles);
-    auto* panel = m_window.findChild<QLabel*>(QStringLiteral("pRomCount"));
-    if (panel == nullptr || (titles ? m_pane.titleFilter : m_pane.fileFilter)->isOpen())
-        return;
-    const ListFilterModel* model = list->filterModel();
-    QString count;
-    if (model->hasRowRule() || model->groupsLines())
-        count = QStringLiteral("File Count: %1 of %2")
-                    .arg(model->rowCount())
-                    .arg(model->sourceRowCount());
-    else if (panel->text() == m_countWritten) // the whole list again, after a part of it
-        count = FileCountText(m_pane.flbRomFiles->items().size(), titles);
-    else
-        return; // the list's own count stands
-    m_countWritten = count;
-    panel->setText(count);
+    m_pane.countPanel().show();
 }
 
 } // namespace vantro

@@ -1,16 +1,13 @@
 #include "app/history/play_history_ui.h"
 
 #include "app/lists/file_list_box.h"
+#include "app/lists/rom_list_model.h"
 #include "app/lists/rom_list_pane.h"
-#include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
 #include "common/text.h"
 #include "history/game_history.h"
-#include "history/play_history_text.h"
 #include "host/dialogs.h"
 #include "host/file_names.h"
-#include "identify/rom_identities.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,77 +44,24 @@ public:
 
 } // namespace
 
-QByteArray PlaySha1Of(const RomScan& scan) {
-    if (scan.outcome != RomScan::Outcome::Hashed)
-        return {};
-    const RomHashes& hashes = scan.hashes;
-    return hashes.withoutHeader ? hashes.withoutHeader->sha1 : hashes.whole.sha1;
-}
-
 PlayHistoryUi::PlayHistoryUi(RomListPane& pane, ProgramState& state, host::Host& host,
                              GameHistory& history)
     : QObject(&pane), m_pane(pane), m_state(state), m_host(host), m_history(history) {
-    connectToolTips();
     connectMarks();
     connectMenus();
 }
 
 PlayHistoryUi::Rom PlayHistoryUi::romOf(const QString& fileName) const {
-    const QString folder = m_pane.flbRomFiles->folder();
-    Rom rom{WithFinalSeparator(folder) + fileName, {}};
-    // Only a result of this folder, for the file as it is now, names its game.
-    const std::optional<RomIdentity> identity = m_pane.identities().find(folder, fileName);
-    if (identity && identity->scan.outcome == RomScan::Outcome::Hashed &&
-        m_host.files.fileFacts(rom.fullPath) == identity->scan.facts)
-        rom.sha1 = PlaySha1Of(identity->scan);
-    return rom;
-}
-
-QString PlayHistoryUi::fileNameOfTitle(const QString& title) const {
-    if (title.isEmpty())
-        return {};
-    const int index = CustomCaptions_SearchIndex(m_state.captions, u"title", title);
-    return index < 0 ? QString() : m_state.captions[std::size_t(index)].FileName;
-}
-
-void PlayHistoryUi::connectToolTips() {
-    // Without a history (none is kept where the program set no place for it) nothing is said.
-    const auto line = [this](const QString& fileName) {
-        if (m_history.path().isEmpty())
-            return QString();
-        m_history.refresh(); // a session that just ended shows at once
-        const Rom rom = romOf(fileName);
-        return PlayHistoryText(m_history.find(rom.fullPath, rom.sha1));
-    };
-    FileListBox& files = *m_pane.flbRomFiles;
-    files.setToolTipSource([line, inner = files.toolTipSource()](const QString& name) {
-        return AppendToolTipLine(inner ? inner(name) : QString(), line(name));
-    });
-    SortedListBox& titles = *m_pane.lstRomFiles;
-    titles.setToolTipSource([this, line, inner = titles.toolTipSource()](const QString& title) {
-        const QString tip = inner ? inner(title) : QString();
-        const QString fileName = fileNameOfTitle(title);
-        return fileName.isEmpty() ? tip : AppendToolTipLine(tip, line(fileName));
-    });
+    const RomListModel& roms = m_pane.flbRomFiles->roms();
+    const int row = fileName.isEmpty() ? -1 : roms.rowOf(fileName);
+    return {WithFinalSeparator(m_pane.flbRomFiles->folder()) + fileName,
+            row < 0 ? QByteArray() : roms.factsAt(row).sha1};
 }
 
 void PlayHistoryUi::connectMarks() {
-    const auto favourite = [this](const QString& fileName) {
-        const Rom rom = romOf(fileName);
-        return m_history.isFavourite(rom.fullPath, rom.sha1);
-    };
-    m_pane.flbRomFiles->setMarkSource(favourite);
-    m_pane.lstRomFiles->setMarkSource([this, favourite](const QString& title) {
-        const QString fileName = fileNameOfTitle(title);
-        return !fileName.isEmpty() && favourite(fileName);
-    });
     for (ChoiceListView* list : {static_cast<ChoiceListView*>(m_pane.flbRomFiles),
                                  static_cast<ChoiceListView*>(m_pane.lstRomFiles)})
         list->setItemDelegate(new FavouriteMarkDelegate(list));
-    connect(&m_history, &GameHistory::changed, this, [this] {
-        m_pane.flbRomFiles->marksChanged();
-        m_pane.lstRomFiles->marksChanged();
-    });
 }
 
 void PlayHistoryUi::connectMenus() {

@@ -8,21 +8,15 @@ namespace vantro {
 
 class GameHistory;
 class RomListPane;
-struct RomScan;
-
-/// The SHA-1 by which the play history knows the ROM `scan` read: that of its bytes without the
-/// header where it has one; empty when it was not hashed.
-QByteArray PlaySha1Of(const RomScan& scan);
 struct ProgramState;
 namespace host {
 struct Host;
 }
 
-/// What both ROM lists show and do with the play history: the tooltip's line about the play,
-/// the favourite mark (drawn after the text, and the entry's description for screen readers),
-/// `Favourite` (a tick, Ctrl+D) and `Forget Play History` in the lists' menus, and clearing
-/// the whole history. A ROM is named by its full path and, once the identification has read it,
-/// its headerless SHA-1.
+/// What both ROM lists do with the play history: the favourite mark drawn after the text (the
+/// lists' model says which ROMs carry it), `Favourite` (a tick, Ctrl+D) and `Forget Play History`
+/// in the lists' menus, and clearing the whole history. A ROM is named by its full path and, once
+/// the identification has read it, its headerless SHA-1, both as the lists' model knows them.
 class PlayHistoryUi final : public QObject {
     Q_OBJECT
 public:
@@ -41,11 +35,8 @@ public:
         QByteArray sha1; ///< empty while not known
     };
     Rom romOf(const QString& fileName) const;
-    /// The exact file name behind a title of the title view; empty when none.
-    QString fileNameOfTitle(const QString& title) const;
 
 private:
-    void connectToolTips();
     void connectMarks();
     void connectMenus();
 

@@ -1,21 +1,17 @@
 #include "app/lines/game_lines.h"
 
 #include "app/lists/file_list_box.h"
-#include "app/history/play_history_ui.h"
+#include "app/lists/rom_list_model.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
 #include "common/text.h"
-#include "history/game_history.h"
 #include "identify/game_versions.h"
 #include "identify/rom_identities.h"
 
 namespace vantro {
 
-GameLines::GameLines(RomListPane& pane, const ProgramState& state, GameHistory& history,
-                     QObject* parent)
-    : QObject(parent), m_pane(pane), m_state(state), m_history(history),
-      m_regions(DefaultPreferredRegions(QLocale::system())) {
+GameLines::GameLines(RomListPane& pane, QObject* parent)
+    : QObject(parent), m_pane(pane), m_regions(DefaultPreferredRegions(QLocale::system())) {
     m_soon.setSingleShot(true);
     // Like a new listing, new lines wait while a box, dialog or menu is open.
     connect(&m_soon, &QTimer::timeout, this, [this] {
@@ -28,7 +24,8 @@ GameLines::GameLines(RomListPane& pane, const ProgramState& state, GameHistory& 
     connect(&pane.identities(), &RomIdentities::progressed, this, &GameLines::regroupSoon);
     connect(&pane.identities(), &RomIdentities::finished, this, &GameLines::regroupSoon);
     connect(&pane, &RomListPane::listingShown, this, &GameLines::regroupSoon);
-    connect(&history, &GameHistory::changed, this, &GameLines::regroupSoon);
+    // A favourite or a play changes which version a line shows.
+    connect(&pane.flbRomFiles->roms(), &RomListModel::factsChanged, this, &GameLines::regroupSoon);
     for (ChoiceListView* list : {static_cast<ChoiceListView*>(pane.flbRomFiles),
                                  static_cast<ChoiceListView*>(pane.lstRomFiles)}) {
         const QAbstractItemModel* source = list->filterModel()->sourceModel();
@@ -53,7 +50,6 @@ void GameLines::setOn(bool on) {
         m_listed = {};
         m_rowLines.clear();
         m_groupRows.clear();
-        m_titleLines.clear();
     }
     emit regrouped();
 }
@@ -67,11 +63,9 @@ void GameLines::setModelsLines(bool on) {
         return;
     }
     files->setLines([this](int row) { return lineOfRow(row); });
-    const SortedListBox* titleList = m_pane.lstRomFiles;
-    titles->setLines([this, titleList](int row) {
-        return madeForShownFolder() ? m_titleLines.value(titleList->itemText(row))
-                                    : ListFilterModel::LineOf{};
-    });
+    // A title stands in the line of the ROM it names.
+    const SortedTextModel* titleRows = &m_pane.lstRomFiles->titles();
+    titles->setLines([this, titleRows](int row) { return lineOfRow(titleRows->romRowAt(row)); });
 }
 
 void GameLines::setPreferredRegions(const QStringList& regions) {
@@ -98,18 +92,6 @@ ListFilterModel::LineOf GameLines::lineOfRow(int row) const {
     return m_rowLines[std::size_t(row)];
 }
 
-QHash<QString, QString> GameLines::titlesByFile() const {
-    QHash<QString, QString> titles;
-    if (!m_pane.titleView())
-        return titles;
-    for (const CaptionEntry& caption : m_state.captions) {
-        if (caption.FileName.isEmpty())
-            break;
-        titles.insert(caption.FileName, caption.Caption);
-    }
-    return titles;
-}
-
 void GameLines::regroup() {
     regroupPinning(m_pane.chosenRom().fileName);
 }
@@ -120,13 +102,10 @@ void GameLines::regroupPinning(const QString& pinned) {
         return;
     const FileListBox& fileList = *m_pane.flbRomFiles;
     const QString& folder = m_folder = fileList.folder();
-    const QString folderPath = WithFinalSeparator(folder);
     m_listed = fileList.listedNames();
     const auto count = std::size_t(m_listed.size());
     const RomIdentities& identities = m_pane.identities();
-    const QHash<QString, QString> titles = titlesByFile();
-    const GameHistory::FolderRecords played = m_history.recordsIn(folderPath);
-    std::vector<QString> rowTitles(titles.isEmpty() ? 0 : count);
+    const RomListModel& roms = fileList.roms();
     std::vector<RomVersion> versions(count);
     int pin = -1;
     // The identification and the play history as they are now; no file is read here.
@@ -134,8 +113,6 @@ void GameLines::regroupPinning(const QString& pinned) {
         const QString name = m_listed.at(qsizetype(row)).toString();
         if (name == pinned)
             pin = int(row);
-        if (!titles.isEmpty())
-            rowTitles[row] = titles.value(name);
         const RomIdentity* identity = identities.held(folder, name);
         if (identity == nullptr || !identity->identification ||
             identity->identification->verdict != Identification::Verdict::Verified)
@@ -144,7 +121,7 @@ void GameLines::regroupPinning(const QString& pinned) {
         version.group = identity->identification->group;
         version.system = identity->identification->system;
         version.game = identity->identification->game;
-        if (const PlayRecord* record = played.find(name, PlaySha1Of(identity->scan))) {
+        if (const std::optional<PlayRecord>& record = roms.factsAt(int(row)).record) {
             version.favourite = record->favourite;
             version.lastPlayed = record->lastPlayed;
         }
@@ -158,7 +135,6 @@ void GameLines::regroupPinning(const QString& pinned) {
     std::vector<int> groupOfLine(count, -1);
     m_rowLines.assign(count, {});
     m_groupRows.clear();
-    m_titleLines.clear();
     for (std::size_t row = 0; row < count; ++row) {
         const auto line = std::size_t(lines[row]);
         if (members[line] >= 2) {
@@ -170,8 +146,6 @@ void GameLines::regroupPinning(const QString& pinned) {
             m_rowLines[row] = {group, line == row};
             m_groupRows[std::size_t(group)].push_back(int(row));
         }
-        if (!rowTitles.empty() && !rowTitles[row].isEmpty())
-            m_titleLines.insert(rowTitles[row], m_rowLines[row]);
     }
     m_pane.flbRomFiles->filterModel()->linesChanged();
     m_pane.lstRomFiles->filterModel()->linesChanged();

@@ -13,9 +13,7 @@
 
 namespace vantro {
 
-class GameHistory;
 class RomListPane;
-struct ProgramState;
 
 /// One line per game in both ROM lists: the versions of a game that the DATs identify stand
 /// behind one line, the version ChooseGameLines picks. What is kept answers for a ROM by its folder
@@ -31,8 +29,8 @@ public:
     /// milliseconds; otherwise at once (once the event under way is over).
     static constexpr int WhileCheckingMs = 250;
 
-    GameLines(RomListPane& pane, const ProgramState& state, GameHistory& history,
-              QObject* parent = nullptr);
+    /// Groups the ROMs that `pane` lists, with the facts its model knows of them.
+    explicit GameLines(RomListPane& pane, QObject* parent = nullptr);
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
@@ -63,19 +61,14 @@ private:
     /// True while the file list shows the folder the lines were made for.
     bool madeForShownFolder() const;
     void setModelsLines(bool on);
-    /// The title view's titles by file name, when it is in use.
-    QHash<QString, QString> titlesByFile() const;
 
     RomListPane& m_pane;
-    const ProgramState& m_state;
-    GameHistory& m_history;
     bool m_on = false;
     QStringList m_regions;
-    QString m_folder;                                     ///< the file list's folder, as grouped
-    host::NameList m_listed;                              ///< the file list's names, as grouped
-    std::vector<ListFilterModel::LineOf> m_rowLines;      ///< the line of each of them
-    std::vector<std::vector<int>> m_groupRows;            ///< each group's rows, in list order
-    QHash<QString, ListFilterModel::LineOf> m_titleLines; ///< in the title view, by title
+    QString m_folder;                                ///< the file list's folder, as grouped
+    host::NameList m_listed;                         ///< the file list's names, as grouped
+    std::vector<ListFilterModel::LineOf> m_rowLines; ///< the line of each of them
+    std::vector<std::vector<int>> m_groupRows;       ///< each group's rows, in list order
     QTimer m_soon;
 };
 

@@ -1,17 +1,16 @@
 #include "app/lines/game_lines_menus.h"
 
-#include "app/lists/file_list_box.h"
+#include "app/base/program_state.h"
+#include "app/base/view_choice.h"
 #include "app/lines/game_lines.h"
+#include "app/lists/count_panel.h"
+#include "app/lists/file_list_box.h"
 #include "app/lists/list_context_menu.h"
-#include "app/history/play_history_ui.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
-#include "app/history/play_history_menus.h"
 #include "common/app_identity.h"
 #include "common/text.h"
-#include "history/game_history.h"
 #include "host/dialogs.h"
 #include "host/file_names.h"
 #include "identify/game_versions.h"
@@ -22,21 +21,20 @@
 
 namespace vantro {
 
-GameLinesMenus::GameLinesMenus(PlayHistoryMenus& views, RomListPane& pane, ProgramState& state,
+GameLinesMenus::GameLinesMenus(QMenu& view, RomListPane& pane, ProgramState& state,
                                host::Host& host)
-    : QObject(&views), m_views(views), m_pane(pane), m_state(state), m_host(host) {
-    m_lines = new GameLines(pane, state, views.history(), this);
+    : QObject(&pane), m_pane(pane), m_state(state), m_host(host) {
+    m_lines = new GameLines(pane, this);
     const QString regions = m_host.store.read(SettingsSection, RegionsKey, QString());
     if (!ParseRegionList(regions).isEmpty())
         m_lines->setPreferredRegions(ParseRegionList(regions));
 
-    QMenu* view = views.mnuView;
-    view->addSeparator();
-    mnuViewOneLinePerGame = view->addAction(QStringLiteral("One &Line per Game"));
+    view.addSeparator();
+    mnuViewOneLinePerGame = view.addAction(QStringLiteral("One &Line per Game"));
     mnuViewOneLinePerGame->setObjectName(QStringLiteral("mnuViewOneLinePerGame"));
     mnuViewOneLinePerGame->setCheckable(true);
     connect(mnuViewOneLinePerGame, &QAction::triggered, this, &GameLinesMenus::setOn);
-    mnuViewPreferredRegions = view->addAction(QStringLiteral("Preferred Re&gions\u2026"));
+    mnuViewPreferredRegions = view.addAction(QStringLiteral("Preferred Re&gions\u2026"));
     mnuViewPreferredRegions->setObjectName(QStringLiteral("mnuViewPreferredRegions"));
     connect(mnuViewPreferredRegions, &QAction::triggered, this, &GameLinesMenus::editRegions);
 
@@ -44,7 +42,7 @@ GameLinesMenus::GameLinesMenus(PlayHistoryMenus& views, RomListPane& pane, Progr
     addOtherVersions(*pane.titleMenu, true);
     connectToolTips();
     // The count reads lines of files while the lines are on, and the list's own count after.
-    connect(m_lines, &GameLines::regrouped, &views, &PlayHistoryMenus::showCount);
+    connect(m_lines, &GameLines::regrouped, &pane.countPanel(), &CountPanel::show);
 
     const bool on = ParseFlag(m_host.store.read(SettingsSection, OnKey, FlagText(false)));
     mnuViewOneLinePerGame->setChecked(on);
@@ -84,13 +82,7 @@ void GameLinesMenus::addOtherVersions(ListContextMenu& listMenu, bool titles) {
     auto* versions = new QMenu(QStringLiteral("Other &Versions"), menu);
     versions->setObjectName(QStringLiteral("mnuListOtherVersions"));
     // After the commands on the ROM itself, before the folder's.
-    QAction* before = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->isSeparator()) {
-            before = action;
-            break;
-        }
-    QAction* entry = menu->insertMenu(before, versions);
+    QAction* entry = menu->insertMenu(listMenu.folderCommands(), versions);
     connect(menu, &QMenu::aboutToShow, this, [this, versions, entry, titles] {
         versions->clear();
         entry->setVisible(m_lines->isOn());
@@ -118,24 +110,11 @@ void GameLinesMenus::launchVersion(const QString& fileName) {
 }
 
 void GameLinesMenus::connectToolTips() {
-    const auto line = [this](const QString& fileName, bool titles) {
-        const QStringList others = m_lines->otherVersions(fileName);
-        if (others.isEmpty())
-            return QString();
-        QStringList lines{QStringLiteral("Other versions:")};
-        for (const QString& other : others)
-            lines << QStringLiteral("  ") + shownName(other, titles);
-        return lines.join(u'\n');
-    };
-    FileListBox& files = *m_pane.flbRomFiles;
-    files.setToolTipSource([line, inner = files.toolTipSource()](const QString& name) {
-        return AppendToolTipLine(inner ? inner(name) : QString(), line(name, false));
-    });
-    SortedListBox& titles = *m_pane.lstRomFiles;
-    titles.setToolTipSource([this, line, inner = titles.toolTipSource()](const QString& title) {
-        const QString tip = inner ? inner(title) : QString();
-        const QString fileName = m_views.lists().fileNameOfTitle(title);
-        return fileName.isEmpty() ? tip : AppendToolTipLine(tip, line(fileName, true));
+    m_pane.toolTips().setOtherVersions([this](const QString& fileName, bool titles) {
+        QStringList others = m_lines->otherVersions(fileName);
+        for (QString& other : others)
+            other = shownName(other, titles);
+        return others;
     });
 }
 

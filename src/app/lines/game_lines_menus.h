@@ -10,7 +10,6 @@ namespace vantro {
 
 class GameLines;
 class ListContextMenu;
-class PlayHistoryMenus;
 class RomListPane;
 struct ProgramState;
 namespace host {
@@ -28,9 +27,9 @@ public:
     static inline const QString OnKey = QStringLiteral("OneLinePerGame");
     static inline const QString RegionsKey = QStringLiteral("PreferredRegions");
 
-    /// Adds its entries to the end of `views`'s View menu; reads the kept tick and regions.
-    GameLinesMenus(PlayHistoryMenus& views, RomListPane& pane, ProgramState& state,
-                   host::Host& host);
+    /// Adds its entries to the end of the View menu `view`, Other Versions to the lists' menus
+    /// and the other versions to the lists' tooltips; reads the kept tick and regions.
+    GameLinesMenus(QMenu& view, RomListPane& pane, ProgramState& state, host::Host& host);
 
     GameLines& lines() const { return *m_lines; }
     /// Turns the lines on or off and keeps the choice.
@@ -49,7 +48,6 @@ private:
     /// How the view in use names the ROM `fileName`: its file name, or its title.
     QString shownName(const QString& fileName, bool titles) const;
 
-    PlayHistoryMenus& m_views;
     RomListPane& m_pane;
     ProgramState& m_state;
     host::Host& m_host;

@@ -1,7 +1,7 @@
 #include "app/lists/choice_list_view.h"
 
-#include "app/lists/list_filter_model.h"
 #include "app/base/focus_frame.h"
+#include "app/lists/list_filter_model.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,15 +9,6 @@
 #include <utility>
 
 namespace vantro {
-
-QVariant FavouriteMarkData(const MarkSource& source, const QString& text, int role) {
-    if (role != FavouriteRole && role != Qt::AccessibleDescriptionRole)
-        return {};
-    const bool marked = source && source(text);
-    if (role == FavouriteRole)
-        return marked;
-    return marked ? QVariant(QStringLiteral("Favourite")) : QVariant();
-}
 
 ChoiceListView::ChoiceListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true); // keeps long lists fast to lay out

@@ -2,19 +2,9 @@
 
 #include <QListView>
 
-#include <functional>
-
 namespace vantro {
 
 class ListFilterModel;
-
-/// Tells from an item's exact text whether it carries the favourite mark.
-using MarkSource = std::function<bool(const QString& text)>;
-/// The model role that holds true for an item with the favourite mark.
-inline constexpr int FavouriteRole = Qt::UserRole + 1;
-/// What the lists' models give for FavouriteRole and Qt::AccessibleDescriptionRole (the mark's
-/// word for screen readers, "Favourite") of the item `text`; nothing for any other role.
-QVariant FavouriteMarkData(const MarkSource& source, const QString& text, int role);
 
 /// A list in which one item at a time may be chosen, by mouse or keys; the common ground of the
 /// file list and the title list. The list shows its model through a filter; rows given to and

@@ -1,7 +1,6 @@
 #include "app/lists/file_list_box.h"
 
 #include "common/runtime_error.h"
-#include "common/sorted_list_diff.h"
 #include "host/file_names.h"
 
 #include <QKeyEvent>
@@ -9,53 +8,6 @@
 #include <algorithm>
 
 namespace vantro {
-
-void FileNameModel::setNames(host::NameList names) {
-    beginResetModel();
-    m_names = std::move(names);
-    endResetModel();
-}
-
-bool FileNameModel::stepTo(const host::NameList& names) {
-    // Past this many steps a reset is cheaper for the views (and any proxy) than the steps.
-    constexpr std::size_t MaxSteps = 64;
-    const std::vector<ListChange> steps = SortedListDiff(m_names, names, ListedBefore);
-    if (steps.size() > MaxSteps)
-        return false;
-    for (const ListChange& step : steps) {
-        if (step.removeCount > 0) {
-            beginRemoveRows({}, int(step.row), int(step.row + step.removeCount - 1));
-            m_names.remove(step.row, step.removeCount);
-            endRemoveRows();
-        }
-        if (step.insertedCount > 0) {
-            beginInsertRows({}, int(step.row), int(step.row + step.insertedCount - 1));
-            m_names.insert(step.row, names, step.firstInserted, step.insertedCount);
-            endInsertRows();
-        }
-    }
-    return true;
-}
-
-int FileNameModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_names.size());
-}
-
-QVariant FileNameModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_names.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return host::DisplayFileName(m_names.at(index.row()));
-    if (role == Qt::ToolTipRole && toolTipSource)
-        return toolTipSource(m_names.at(index.row()).toString());
-    return FavouriteMarkData(markSource, m_names.at(index.row()).toString(), role);
-}
-
-void FileNameModel::marksChanged() {
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1),
-                         {FavouriteRole, Qt::AccessibleDescriptionRole});
-}
 
 FileListBox::FileListBox(host::FileSystem& files, QWidget* parent)
     : ChoiceListView(parent), m_files(files), m_folder(files.currentFolder()) {

@@ -4,35 +4,9 @@
 #include "roms/file_pattern.h"
 
 #include "app/lists/choice_list_view.h"
-#include "app/lists/rom_tool_tips.h"
-
-#include <QAbstractListModel>
+#include "app/lists/rom_list_model.h"
 
 namespace vantro {
-
-/// The names shown by a FileListBox: exact names inside, displayable text outside.
-class FileNameModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-    void setNames(host::NameList names);
-    /// Turns the names into `names` (both in the order of ListMatchingFiles) by taking out and
-    /// putting in only the rows that changed, so that views keep their choice and place. False,
-    /// changing nothing, when the names changed in too many places to be worth it.
-    bool stepTo(const host::NameList& names);
-    const host::NameList& names() const { return m_names; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    /// Gives each name's tooltip (Qt::ToolTipRole); none when not set.
-    ToolTipSource toolTipSource;
-    /// Tells which items carry the favourite mark (FavouriteRole); none when not set.
-    MarkSource markSource;
-    /// The marks changed: every item is asked again.
-    void marksChanged();
-
-private:
-    host::NameList m_names;
-};
 
 /// A list of the files of one folder whose names match a pattern, in name order.
 /// Key presses and the chosen file are reported as signals.
@@ -47,13 +21,9 @@ public:
     /// Shows `folder`. Throws error 76 when it does not exist (the list keeps its folder).
     void setFolder(const QString& folder);
     const QString& folder() const { return m_folder; }
-    /// Gives each file's tooltip from its exact name.
-    void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
-    const ToolTipSource& toolTipSource() const { return m_model.toolTipSource; }
-    /// Tells which items carry the favourite mark, from their exact texts.
-    void setMarkSource(MarkSource source) { m_model.markSource = std::move(source); }
-    /// The marks changed: the list asks for them again.
-    void marksChanged() { m_model.marksChanged(); }
+    /// The ROMs the list shows, with their facts: the model both lists show.
+    RomListModel& roms() { return m_model; }
+    const RomListModel& roms() const { return m_model; }
     const FilePattern& pattern() const { return m_pattern; }
 
     /// Reads the folder again. The chosen file stays chosen while it is listed.
@@ -82,7 +52,7 @@ protected:
 private:
     void ensureListed();
     host::FileSystem& m_files;
-    FileNameModel m_model;
+    RomListModel m_model;
     FilePattern m_pattern{QStringLiteral("*")};
     QString m_folder;
     bool m_dirty = true;

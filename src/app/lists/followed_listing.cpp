@@ -1,23 +1,16 @@
 #include "app/lists/followed_listing.h"
 
+#include "app/lists/count_panel.h"
 #include "app/lists/file_list_box.h"
 #include "app/lists/sorted_list_box.h"
 #include "common/runtime_error.h"
 #include "titles/follow_titles.h"
 
-#include <QLabel>
-
 namespace vantro {
-
-QString FileCountText(qsizetype fileCount, bool titleView) {
-    if (titleView && fileCount > CaptionTableSize)
-        return QStringLiteral("File Count: %1 of %2").arg(CaptionTableSize).arg(fileCount);
-    return QStringLiteral("File Count: ") + QString::number(fileCount);
-}
 
 TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
                                    SortedListBox* titles, CustomCaptions& captions,
-                                   host::SettingsStore& store, QLabel& countPanel,
+                                   host::SettingsStore& store, CountPanel& count,
                                    bool titlesBehind) {
     const bool sameFiles = names == files.items();
     if (sameFiles && !titlesBehind)
@@ -25,7 +18,7 @@ TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& fil
     if (!sameFiles) {
         // The count first: a filter open on a list writes its own count over it as the rows
         // change, and puts this one back when it closes.
-        countPanel.setText(FileCountText(names.size(), titles != nullptr));
+        count.setListedCount(names.size());
         files.followListing(names);
     }
     if (titles == nullptr)

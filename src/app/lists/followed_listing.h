@@ -8,17 +8,11 @@
 
 #include <QString>
 
-class QLabel;
-
 namespace vantro {
 
+class CountPanel;
 class FileListBox;
 class SortedListBox;
-
-/// The count panel's text for `fileCount` listed files: "File Count: <n>", and in the title view,
-/// which holds CaptionTableSize titles at most, "File Count: <titles> of <files>" when the folder
-/// holds more files than that, so that the panel agrees with the list and its filter.
-QString FileCountText(qsizetype fileCount, bool titleView);
 
 /// What became of the titles when a listing was shown.
 enum class TitlesFollowed {
@@ -26,7 +20,7 @@ enum class TitlesFollowed {
     Behind ///< the store could not be read: the titles stay as they were, behind the listing
 };
 
-/// Shows a new listing of the ROM folder in the window: the count panel reads "File Count: <n>",
+/// Shows a new listing of the ROM folder in the window: the count panel counts its files,
 /// the file list takes the listing row by row, and when `titles` is given (the title view is in
 /// use) the title table follows it (FollowCustomCaptions) and the title list loses and gains the
 /// titles that left and came. The chosen entry of each list stays chosen while its ROM is
@@ -34,7 +28,7 @@ enum class TitlesFollowed {
 /// says that the titles did not follow the file list last time: they follow it now.
 TitlesFollowed ShowFollowedListing(const host::NameList& names, FileListBox& files,
                                    SortedListBox* titles, CustomCaptions& captions,
-                                   host::SettingsStore& store, QLabel& countPanel,
+                                   host::SettingsStore& store, CountPanel& count,
                                    bool titlesBehind = false);
 
 } // namespace vantro

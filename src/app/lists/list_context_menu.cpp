@@ -58,7 +58,8 @@ ListContextMenu::ListContextMenu(ChoiceListView& list, Commands commands, host::
     if (m_commands.editTitle)
         showKey(add(u"&Edit Title", u"mnuListEditTitle", [this] { m_commands.editTitle(); }),
                 QKeySequence(Qt::Key_F2));
-    m_menu->addSeparator();
+    m_folderCommands = m_menu->addSeparator();
+    m_folderCommands->setObjectName(QStringLiteral("mnuListFolderCommands"));
     add(u"Open Containing &Folder", u"mnuListOpenFolder", [this] { openFolder(); });
     add(u"&Copy Full Path", u"mnuListCopyPath", [this] { copyFullPath(); });
     m_list.installEventFilter(this);

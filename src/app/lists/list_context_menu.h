@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QMimeData;
 class QPoint;
@@ -54,6 +55,9 @@ public:
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     /// The menu while it is open, else nothing.
     QMenu* menu() const { return m_menu; }
+    /// The separator before the commands on the ROM's folder: a feature's commands on the ROM
+    /// itself go before it, insertAction(folderCommands(), …).
+    QAction* folderCommands() const { return m_folderCommands; }
 
     /// Opens the menu for the chosen entry at `globalPos`; nothing when no entry is chosen.
     void popup(const QPoint& globalPos);
@@ -72,6 +76,7 @@ private:
     host::Dialogs& m_dialogs;
     UrlOpener m_openUrl;
     QMenu* m_menu = nullptr;
+    QAction* m_folderCommands = nullptr;
 };
 
 } // namespace vantro

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -53,9 +52,8 @@ QString WithoutLeadingSpaces(const QString& text) {
 
 } // namespace
 
-ListFilter::ListFilter(ChoiceListView& list, QLabel& countPanel, const QString& fieldName)
-    : QObject(&list), m_list(list), m_countPanel(countPanel),
-      m_field(new QLineEdit(list.parentWidget())) {
+ListFilter::ListFilter(ChoiceListView& list, const QString& fieldName)
+    : QObject(&list), m_list(list), m_field(new QLineEdit(list.parentWidget())) {
     m_field->setObjectName(fieldName);
     m_field->setAccessibleName(QStringLiteral("Filter"));
     m_field->setToolTip(
@@ -65,15 +63,6 @@ ListFilter::ListFilter(ChoiceListView& list, QLabel& countPanel, const QString& 
     m_list.installEventFilter(this);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &ListFilter::apply);
-    const ListFilterModel* model = m_list.filterModel();
-    const auto recount = [this] {
-        if (m_open)
-            showCount();
-    };
-    connect(model, &QAbstractItemModel::modelReset, this, recount);
-    connect(model, &QAbstractItemModel::layoutChanged, this, recount);
-    connect(model, &QAbstractItemModel::rowsInserted, this, recount);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, recount);
 }
 
 void ListFilter::type(const QString& typed) {
@@ -82,7 +71,6 @@ void ListFilter::type(const QString& typed) {
         return;
     if (!m_open) {
         m_open = true;
-        m_countWritten.clear();
         place();
         m_field->setVisible(!m_list.isHidden());
         m_list.setBottomMargin(m_field->height());
@@ -101,10 +89,9 @@ void ListFilter::close() {
         m_list.setFocus(Qt::OtherFocusReason);
     m_field->hide();
     m_list.setBottomMargin(0);
-    if (m_countPanel.text() == m_countWritten)
-        m_countPanel.setText(m_countSaved);
     if (m_list.currentIndex().isValid())
         m_list.scrollTo(m_list.currentIndex());
+    emit changed();
 }
 
 void ListFilter::apply(const QString& text) {
@@ -128,16 +115,7 @@ void ListFilter::apply(const QString& text) {
         m_list.setCurrentIndex(model->index(0, 0));
     if (m_list.currentIndex().isValid())
         m_list.scrollTo(m_list.currentIndex());
-    showCount();
-}
-
-void ListFilter::showCount() {
-    const ListFilterModel* model = m_list.filterModel();
-    if (m_countPanel.text() != m_countWritten)
-        m_countSaved = m_countPanel.text(); // set by someone else since: that is the panel's own
-    m_countWritten =
-        QStringLiteral("File Count: %1 of %2").arg(model->rowCount()).arg(model->sourceRowCount());
-    m_countPanel.setText(m_countWritten);
+    emit changed();
 }
 
 void ListFilter::place() {

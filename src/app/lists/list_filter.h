@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QLabel;
 class QLineEdit;
 
 namespace vantro {
@@ -14,12 +13,11 @@ class ChoiceListView;
 /// opens a one-line field along the list's bottom edge holding it; the list then shows only the
 /// entries that contain the field's text, ignoring letter case. Arrow and page keys, Enter, F2 and
 /// F5 in the field act on the list as if typed there; Escape clears and closes the field. While the
-/// field is open the count panel reads "File Count: <shown> of <all>", and its own text comes back
-/// when the field closes.
+/// field is open the count panel reads "File Count: <shown> of <all>" (CountPanel).
 class ListFilter final : public QObject {
     Q_OBJECT
 public:
-    ListFilter(ChoiceListView& list, QLabel& countPanel, const QString& fieldName);
+    ListFilter(ChoiceListView& list, const QString& fieldName);
 
     QLineEdit* field() const { return m_field; }
     bool isOpen() const { return m_open; }
@@ -30,22 +28,22 @@ public:
     /// and in view, and the list gets the focus back.
     void close();
 
+signals:
+    /// The field opened, closed or filtered anew: the count follows.
+    void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
     void apply(const QString& text);
-    void showCount();
     bool listKey(QEvent* event);
     bool fieldKey(QEvent* event);
 
     ChoiceListView& m_list;
-    QLabel& m_countPanel;
     QLineEdit* m_field = nullptr;
     bool m_open = false;
-    QString m_countWritten; ///< the panel text this filter wrote last
-    QString m_countSaved;   ///< the panel text from before, put back when the field closes
 };
 
 } // namespace vantro

@@ -1,13 +1,17 @@
 #include "app/lists/rom_list_pane.h"
 
+#include "app/base/program_state.h"
+#include "app/base/twips.h"
+#include "app/lists/count_panel.h"
 #include "app/lists/file_list_box.h"
 #include "app/lists/folder_follow.h"
 #include "app/lists/followed_listing.h"
 #include "app/lists/list_filter.h"
+#include "app/lists/list_filter_model.h"
+#include "app/lists/rom_list_model.h"
 #include "app/lists/rom_tool_tips.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
-#include "app/base/twips.h"
+#include "history/game_history.h"
 #include "host/file_names.h"
 #include "identify/dat_files.h"
 #include "identify/rom_identities.h"
@@ -17,8 +21,6 @@
 #include <QDir>
 #include <QLabel>
 
-#include <cstdio>
-
 namespace vantro {
 
 namespace {
@@ -27,19 +29,13 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-/// A DAT that cannot be read is told on standard error, never in a box: it is the user's file,
-/// found while the window is in use.
-void WarnOnStandardError(const QString& warning) {
-    const QByteArray line = QStringLiteral("vantro: %1\n").arg(warning).toLocal8Bit();
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-}
-
 } // namespace
 
 RomListPane::RomListPane(ProgramState& state, host::Host& host, QWidget& parent, QLabel& countPanel)
-    : QObject(&parent), m_state(state), m_host(host), m_countPanel(&countPanel) {
+    : QObject(&parent), m_state(state), m_host(host) {
     buildLists(parent, countPanel);
     connectKeys();
+    connectFacts();
     m_boxClosedPoll.setInterval(BoxClosedPollMs);
     connect(&m_boxClosedPoll, &QTimer::timeout, this, &RomListPane::showWaitingListing);
     m_titleRetry.setInterval(TitleRetryMs);
@@ -47,7 +43,7 @@ RomListPane::RomListPane(ProgramState& state, host::Host& host, QWidget& parent,
     m_checkAgain.setSingleShot(true);
     m_checkAgain.setInterval(CheckAgainAfterMs);
     connect(&m_checkAgain, &QTimer::timeout, this, [this] {
-        m_identities->datsMayHaveChanged();
+        identities().datsMayHaveChanged();
         if (m_identifying)
             identifyListed();
     });
@@ -66,12 +62,45 @@ void RomListPane::buildLists(QWidget& parent, QLabel& countPanel) {
     lstRomFiles->setGeometry(PixelRect(2760, 240, 2055, 2205));
     lstRomFiles->setAccessibleName(QStringLiteral("ROM titles"));
 
-    m_identities =
-        new RomIdentities(m_host.files, m_state.identityPlaces, WarnOnStandardError, this);
-    ConnectRomToolTips(*flbRomFiles, *lstRomFiles, m_state.captions, m_host.files, *m_identities,
-                       m_state.settings.FilePattern);
-    fileFilter = new ListFilter(*flbRomFiles, countPanel, QStringLiteral("txtFileFilter"));
-    titleFilter = new ListFilter(*lstRomFiles, countPanel, QStringLiteral("txtTitleFilter"));
+    // The title view's rows stand for the ROMs their titles name in the title table, each the
+    // entry that the table's search by title gives, found once as the titles go in.
+    lstRomFiles->titles().setRoms(flbRomFiles->roms(), [this](const QStringList& titles) {
+        QStringList fileNames;
+        fileNames.reserve(titles.size());
+        const TitleIndex index(m_state.captions);
+        for (const QString& title : titles) {
+            const int entry = title.isEmpty() ? -1 : index.entryOf(title);
+            fileNames << (entry < 0 ? QString() : m_state.captions[std::size_t(entry)].FileName);
+        }
+        return fileNames;
+    });
+    m_toolTips =
+        std::make_unique<RomToolTips>(*flbRomFiles, *lstRomFiles, m_host.files, identities(),
+                                      m_state.settings.FilePattern, m_state.history.get());
+    fileFilter = new ListFilter(*flbRomFiles, QStringLiteral("txtFileFilter"));
+    titleFilter = new ListFilter(*lstRomFiles, QStringLiteral("txtTitleFilter"));
+    m_count = new CountPanel(
+        countPanel,
+        [this] {
+            // The list whose filter is open, else the view in use.
+            const bool titles = titleView();
+            const bool titleList = titleFilter->isOpen() || (titles && !fileFilter->isOpen());
+            ChoiceListView* list = titleList ? static_cast<ChoiceListView*>(lstRomFiles)
+                                             : static_cast<ChoiceListView*>(flbRomFiles);
+            return CountPanel::ListInUse{list->filterModel(), titleList ? titleFilter : fileFilter,
+                                         titles};
+        },
+        this);
+    for (ChoiceListView* list :
+         {static_cast<ChoiceListView*>(flbRomFiles), static_cast<ChoiceListView*>(lstRomFiles)}) {
+        const ListFilterModel* model = list->filterModel();
+        connect(model, &QAbstractItemModel::modelReset, m_count, &CountPanel::show);
+        connect(model, &QAbstractItemModel::layoutChanged, m_count, &CountPanel::show);
+        connect(model, &QAbstractItemModel::rowsInserted, m_count, &CountPanel::show);
+        connect(model, &QAbstractItemModel::rowsRemoved, m_count, &CountPanel::show);
+    }
+    connect(fileFilter, &ListFilter::changed, m_count, &CountPanel::show);
+    connect(titleFilter, &ListFilter::changed, m_count, &CountPanel::show);
     const auto launch = [this] { emit launchRequested(); };
     fileMenu = new ListContextMenu(*flbRomFiles, {launch, {}, [this] { return chosenFile(); }},
                                    m_host.dialogs);
@@ -79,6 +108,30 @@ void RomListPane::buildLists(QWidget& parent, QLabel& countPanel) {
         *lstRomFiles, {launch, [this] { EditTitle(); }, [this] { return chosenTitleRom(); }},
         m_host.dialogs);
     updateEmptyHint();
+}
+
+RomIdentities& RomListPane::identities() const {
+    return *m_state.identities;
+}
+
+void RomListPane::connectFacts() {
+    RomListModel& roms = flbRomFiles->roms();
+    roms.setSources({m_state.identities.get(), m_state.history.get(),
+                     [this] { return flbRomFiles->folder(); }});
+    m_factsSoon.setSingleShot(true);
+    connect(&m_factsSoon, &QTimer::timeout, &roms, &RomListModel::refreshFacts);
+    connect(&identities(), &RomIdentities::progressed, this, &RomListPane::refreshFactsSoon);
+    connect(&identities(), &RomIdentities::finished, this, [this] {
+        m_factsSoon.stop();
+        flbRomFiles->roms().refreshFacts();
+    });
+    if (m_state.history)
+        connect(m_state.history.get(), &GameHistory::changed, &roms, &RomListModel::refreshFacts);
+}
+
+void RomListPane::refreshFactsSoon() {
+    if (!m_factsSoon.isActive())
+        m_factsSoon.start(identities().isChecking() ? FactsWhileCheckingMs : 0);
 }
 
 void RomListPane::connectKeys() {
@@ -321,7 +374,7 @@ void RomListPane::setFolderWatch(std::unique_ptr<host::FolderWatch> watch) {
     connect(m_folderFollow, &FolderFollow::listed, this, &RomListPane::onListed);
     // The DATs in the ROM folder count too: the follow notes their names from its listing.
     m_folderFollow->noteNamesMatching(FilePattern(DatFilePattern));
-    connect(m_folderFollow, &FolderFollow::notedNamesChanged, m_identities,
+    connect(m_folderFollow, &FolderFollow::notedNamesChanged, &identities(),
             &RomIdentities::datsMayHaveChanged);
     connect(&m_folderFollow->watch(), &host::FolderWatch::filesWritten, this,
             &RomListPane::checkAgainSoon);
@@ -369,7 +422,7 @@ void RomListPane::showWaitingListing() {
     m_waitingListing.reset();
     const TitlesFollowed titles =
         ShowFollowedListing(names, *flbRomFiles, titleView() ? lstRomFiles : nullptr,
-                            m_state.captions, m_host.store, *m_countPanel, m_titlesBehind);
+                            m_state.captions, m_host.store, *m_count, m_titlesBehind);
     m_titlesBehind = titles == TitlesFollowed::Behind;
     announceChosenIfChanged();
     if (m_identifying)
@@ -398,7 +451,7 @@ void RomListPane::startIdentifying() {
 }
 
 void RomListPane::identifyListed() {
-    m_identities->check(flbRomFiles->folder(), flbRomFiles->items(), m_state.settings.FilePattern);
+    identities().check(flbRomFiles->folder(), flbRomFiles->items(), m_state.settings.FilePattern);
 }
 
 } // namespace vantro

@@ -18,10 +18,12 @@ class QWidget;
 
 namespace vantro {
 
+class CountPanel;
 class FileListBox;
 class FolderFollow;
 class ListFilter;
 class RomIdentities;
+class RomToolTips;
 class SortedListBox;
 struct ProgramState;
 
@@ -47,8 +49,9 @@ public:
     /// launch may change in place. Gives whether the emulator was started.
     using RomAction = std::function<bool(QString& fileName, QString& folder)>;
 
-    /// Builds both lists in `parent` (the window lays them out); `countPanel` is the status bar's
-    /// count panel, which the filters and the follow write.
+    /// Builds both lists in `parent` (the window lays them out) over one model of the ROMs, with
+    /// `state`'s identification and play history (MakeGameServices); `countPanel` is the status
+    /// bar's count panel, which CountPanel writes from the lists' state.
     RomListPane(ProgramState& state, host::Host& host, QWidget& parent, QLabel& countPanel);
     ~RomListPane() override;
     RomListPane(const RomListPane&) = delete;
@@ -122,7 +125,14 @@ public:
     bool boxIsOpen() const;
 
     /// Which game each listed ROM is, as far as it is known.
-    RomIdentities& identities() const { return *m_identities; }
+    RomIdentities& identities() const;
+    /// The tooltips of both lists.
+    RomToolTips& toolTips() const { return *m_toolTips; }
+    /// The count panel's one writer.
+    CountPanel& countPanel() const { return *m_count; }
+    /// While the ROMs are being checked, the facts of the rows follow the results at most this
+    /// often, in milliseconds; otherwise at once (once the event under way is over).
+    static constexpr int FactsWhileCheckingMs = 250;
     /// Starts finding which game each listed ROM is, and again with every later listing (the
     /// set-up's too, with its folder and pattern) and after files of the ROM folder or the DAT
     /// folder were written. The window starts it once it is shown: the DATs and the ROMs are
@@ -147,6 +157,9 @@ signals:
 
 private:
     void buildLists(QWidget& parent, QLabel& countPanel);
+    void connectFacts();
+    /// The facts of the rows follow the identification soon (see FactsWhileCheckingMs).
+    void refreshFactsSoon();
     void connectKeys();
     void onListed(const host::NameList& names);
     void showWaitingListing();
@@ -167,14 +180,15 @@ private:
 
     ProgramState& m_state;
     host::Host& m_host;
-    QLabel* m_countPanel = nullptr;
+    CountPanel* m_count = nullptr;
+    std::unique_ptr<RomToolTips> m_toolTips;
+    QTimer m_factsSoon;
     FolderFollow* m_folderFollow = nullptr;
     std::optional<host::NameList> m_waitingListing; ///< the newest listing not yet shown
     QTimer m_boxClosedPoll;
     bool m_titlesBehind = false; ///< the titles did not follow the file list (store unreadable)
     QTimer m_titleRetry;
-    ChosenRom m_announced; ///< the chosen ROM as chosenChanged() last told it
-    RomIdentities* m_identities = nullptr;
+    ChosenRom m_announced;      ///< the chosen ROM as chosenChanged() last told it
     bool m_identifying = false; ///< every listing is checked (see startIdentifying)
     std::unique_ptr<host::FolderWatch> m_datWatch;
     QTimer m_checkAgain;

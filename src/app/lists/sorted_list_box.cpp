@@ -1,5 +1,6 @@
 #include "app/lists/sorted_list_box.h"
 
+#include "app/lists/rom_list_model.h"
 #include "host/file_names.h"
 
 #include <QKeyEvent>
@@ -19,6 +20,8 @@ bool lessIgnoringCase(const QString& a, const QString& b) {
 void SortedTextModel::clear() {
     beginResetModel();
     m_texts.clear();
+    m_fileNames.clear();
+    m_romRowsStale = true;
     endResetModel();
 }
 
@@ -27,6 +30,8 @@ void SortedTextModel::setTexts(const QStringList& texts) {
     m_texts = texts;
     // A stable sort keeps texts equal but for case in the order they were added.
     std::stable_sort(m_texts.begin(), m_texts.end(), lessIgnoringCase);
+    m_fileNames = fileNamesOf(m_texts);
+    m_romRowsStale = true;
     endResetModel();
 }
 
@@ -35,6 +40,8 @@ int SortedTextModel::add(const QString& text) {
     const int row = static_cast<int>(at - m_texts.begin());
     beginInsertRows({}, row, row);
     m_texts.insert(row, text);
+    m_fileNames.insert(row, fileNamesOf({text}).value(0));
+    m_romRowsStale = true;
     endInsertRows();
     return row;
 }
@@ -44,6 +51,8 @@ void SortedTextModel::remove(int row) {
         return;
     beginRemoveRows({}, row, row);
     m_texts.remove(row);
+    m_fileNames.remove(row);
+    m_romRowsStale = true;
     endRemoveRows();
 }
 
@@ -51,7 +60,58 @@ void SortedTextModel::replace(int row, const QString& text) {
     if (row < 0 || row >= m_texts.size())
         return;
     m_texts[row] = text;
+    m_fileNames[row] = fileNamesOf({text}).value(0);
+    m_romRowsStale = true;
     emit dataChanged(index(row), index(row));
+}
+
+void SortedTextModel::setRoms(const RomListModel& roms, FileNamesOf namesOf) {
+    m_roms = &roms;
+    m_fileNamesOf = std::move(namesOf);
+    // The ROMs' rows move with their listing: each title's row there is found again.
+    connect(&roms, &QAbstractItemModel::modelReset, this, &SortedTextModel::romsChanged);
+    connect(&roms, &QAbstractItemModel::rowsInserted, this, &SortedTextModel::romsChanged);
+    connect(&roms, &QAbstractItemModel::rowsRemoved, this, &SortedTextModel::romsChanged);
+    connect(&roms, &QAbstractItemModel::layoutChanged, this, &SortedTextModel::romsChanged);
+    connect(&roms, &RomListModel::factsChanged, this, &SortedTextModel::factsChanged);
+    beginResetModel();
+    m_fileNames = fileNamesOf(m_texts);
+    m_romRowsStale = true;
+    endResetModel();
+}
+
+QStringList SortedTextModel::fileNamesOf(const QStringList& titles) const {
+    if (!m_fileNamesOf)
+        return QStringList(titles.size(), QString());
+    return m_fileNamesOf(titles);
+}
+
+void SortedTextModel::romsChanged() {
+    m_romRowsStale = true;
+    factsChanged();
+}
+
+void SortedTextModel::factsChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1),
+                         {FavouriteRole, Qt::AccessibleDescriptionRole});
+}
+
+QString SortedTextModel::fileNameAt(int row) const {
+    return row >= 0 && row < m_fileNames.size() ? m_fileNames.at(row) : QString();
+}
+
+int SortedTextModel::romRowAt(int row) const {
+    if (m_roms == nullptr || row < 0 || row >= m_fileNames.size())
+        return -1;
+    if (m_romRowsStale) {
+        m_romRows.assign(std::size_t(m_fileNames.size()), -1);
+        for (qsizetype i = 0; i < m_fileNames.size(); ++i)
+            if (!m_fileNames.at(i).isEmpty())
+                m_romRows[std::size_t(i)] = m_roms->rowOf(m_fileNames.at(i));
+        m_romRowsStale = false;
+    }
+    return m_romRows[std::size_t(row)];
 }
 
 int SortedTextModel::rowCount(const QModelIndex& parent) const {
@@ -61,17 +121,19 @@ int SortedTextModel::rowCount(const QModelIndex& parent) const {
 QVariant SortedTextModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_texts.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return host::DisplayFileName(m_texts.at(index.row()));
-    if (role == Qt::ToolTipRole && toolTipSource)
-        return toolTipSource(m_texts.at(index.row()));
-    return FavouriteMarkData(markSource, m_texts.at(index.row()), role);
-}
-
-void SortedTextModel::marksChanged() {
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1),
-                         {FavouriteRole, Qt::AccessibleDescriptionRole});
+    case FileNameRole:
+        return fileNameAt(index.row());
+    case Qt::ToolTipRole:
+        return toolTip ? toolTip(index.row()) : QVariant();
+    default: {
+        const int romRow = romRowAt(index.row());
+        return FavouriteMarkData(romRow >= 0 && m_roms->isFavourite(romRow), role);
+    }
+    }
 }
 
 SortedListBox::SortedListBox(QWidget* parent) : ChoiceListView(parent) {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "app/lists/choice_list_view.h"
-#include "app/lists/rom_tool_tips.h"
 
 #include <QAbstractListModel>
 
+#include <functional>
+#include <vector>
+
 namespace vantro {
 
+class RomListModel;
+
 /// The texts of a SortedListBox. Added texts go to their place in order ignoring letter case;
-/// a text replaced in place keeps its place until the list is filled again.
+/// a text replaced in place keeps its place until the list is filled again. Where the texts are
+/// titles of ROMs (setRoms), each row stands for the ROM its title names, found once when the
+/// text is set, and shows that ROM's facts (the favourite mark, the tooltip) from the ROMs' model.
 class SortedTextModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -20,17 +26,32 @@ public:
     void remove(int row);
     void replace(int row, const QString& text);
     const QStringList& texts() const { return m_texts; }
+
+    /// Gives the exact file name of the ROM that each title of `titles` names (empty: none).
+    using FileNamesOf = std::function<QStringList(const QStringList& titles)>;
+    /// Shows the facts of the ROMs of `roms`, named by the titles through `fileNamesOf`.
+    void setRoms(const RomListModel& roms, FileNamesOf fileNamesOf);
+    /// The exact file name of the ROM that row `row` stands for; empty when none.
+    QString fileNameAt(int row) const;
+    /// The ROMs' model row of the ROM that row `row` stands for, or -1.
+    int romRowAt(int row) const;
+    /// Makes a row's tooltip; none when not set. Asked only when a tooltip is about to show.
+    std::function<QString(int row)> toolTip;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    /// Gives each text's tooltip (Qt::ToolTipRole); none when not set.
-    ToolTipSource toolTipSource;
-    /// Tells which items carry the favourite mark (FavouriteRole); none when not set.
-    MarkSource markSource;
-    /// The marks changed: every item is asked again.
-    void marksChanged();
 
 private:
+    QStringList fileNamesOf(const QStringList& titles) const;
+    void romsChanged();
+    void factsChanged();
+
     QStringList m_texts;
+    QStringList m_fileNames; ///< the ROM each text names, by row
+    const RomListModel* m_roms = nullptr;
+    FileNamesOf m_fileNamesOf;
+    mutable std::vector<int> m_romRows; ///< each row's row in m_roms, found again when stale
+    mutable bool m_romRowsStale = true;
 };
 
 /// A list box sorted by text ignoring letter case. It reports key releases only for keys that
@@ -52,13 +73,9 @@ public:
     int rowOf(const QString& text) const { return int(m_model.texts().indexOf(text)); }
     /// Replaces the text of item `index` where it stands.
     void setItemText(int index, const QString& text) { m_model.replace(index, text); }
-    /// Gives each item's tooltip from its text.
-    void setToolTipSource(ToolTipSource source) { m_model.toolTipSource = std::move(source); }
-    const ToolTipSource& toolTipSource() const { return m_model.toolTipSource; }
-    /// Tells which items carry the favourite mark, from their exact texts.
-    void setMarkSource(MarkSource source) { m_model.markSource = std::move(source); }
-    /// The marks changed: the list asks for them again.
-    void marksChanged() { m_model.marksChanged(); }
+    /// The titles and the ROM each stands for.
+    SortedTextModel& titles() { return m_model; }
+    const SortedTextModel& titles() const { return m_model; }
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);

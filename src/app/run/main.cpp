@@ -1,11 +1,11 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/base/app_icon.h"
 #include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
 #include "app/run/command_line.h"
 #include "app/run/real_services.h"
 #include "app/run/start_up.h"
 #include "app/run/start_up_speed_ups.h"
-#include "app/base/app_icon.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
 #include "history/play_history.h"
@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
                          &sessionEnd, &vantro::CloseAtSessionEnd::request);
         status = QApplication::exec();
     }
+    // The check under way stops at its next read; the play history's writes already handed
+    // over are made.
+    state->identities.reset();
+    state->history.reset();
     // The window has stopped its checks of the ROMs; they read through `real`, which ends with
     // this function, so they are given a moment to end at their next read. One held by a read
     // that does not end is left to the process's end: a stopped check writes nothing, and the

@@ -1,8 +1,8 @@
 #include "app/run/start_up.h"
 
+#include "app/history/play_history_menus.h"
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/main_window.h"
-#include "app/history/play_history_menus.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "host/file_names.h"
@@ -55,6 +55,8 @@ std::unique_ptr<frmVantro> Main(ProgramState& state, host::Host& host,
                                 std::unique_ptr<host::FolderWatch> datFolderWatch) {
     state.startFolder = StartFolderFrom(startingFolder(host.files));
     LoadSettings(state.settings, state.startFolder, host);
+    // Which game each ROM is and the play history: the program's, shared by the window's parts.
+    MakeGameServices(state, host);
     // The folder watch comes before the set-up's listing, so that no change after it is missed.
     auto window = std::make_unique<frmVantro>(state, host, std::move(folderWatch));
     window->watchSnapshots(MakeRealFolderWatch());

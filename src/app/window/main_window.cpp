@@ -1,16 +1,16 @@
 #include "app/window/main_window.h"
 
+#include "app/base/app_icon.h"
+#include "app/base/twips.h"
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/lists/followed_listing.h"
-#include "app/lists/titles_from_dat_command.h"
-#include "app/window/shutdown.h"
-#include "app/base/app_icon.h"
-#include "app/lines/game_lines_menus.h"
-#include "app/window/main_window_layout.h"
-#include "app/pictures/picture_pane.h"
 #include "app/history/play_history_menus.h"
-#include "app/base/twips.h"
+#include "app/lines/game_lines_menus.h"
+#include "app/lists/count_panel.h"
+#include "app/lists/titles_from_dat_command.h"
+#include "app/pictures/picture_pane.h"
+#include "app/window/main_window_layout.h"
+#include "app/window/shutdown.h"
 #include "common/app_identity.h"
 #include "common/steps.h"
 #include "common/text.h"
@@ -96,6 +96,9 @@ void frmVantro::buildMenus() {
     mnuOptionsShowStatusBar->setCheckable(true);
     mnuOptionsShowStatusBar->setChecked(true);
 
+    // Filled by the play history and one line per game (connectEvents), by name.
+    mnuView = named(menuBar()->addMenu(QStringLiteral("&View")), QStringLiteral("mnuView"));
+
     mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
     mnuHelpAbout =
         named(mnuHelp->addAction(QStringLiteral("&About")), QStringLiteral("mnuHelpAbout"));
@@ -133,8 +136,11 @@ void frmVantro::connectEvents() {
     titleFilter = romList->titleFilter;
     fileMenu = romList->fileMenu;
     titleMenu = romList->titleMenu;
-    playHistory = new PlayHistoryMenus(*this, *mnuOptions, *mnuHelp, *romList, m_state, m_host);
-    gameLines = new GameLinesMenus(*playHistory, *romList, m_state, m_host);
+    // Each feature adds its entries to the menus by name: the commands on the ROMs go before
+    // the Options menu's first separator, the views into the View menu.
+    playHistory =
+        new PlayHistoryMenus(*mnuView, *mnuOptions, *mnuOptionsBar1, *romList, m_state, m_host);
+    gameLines = new GameLinesMenus(*mnuView, *romList, m_state, m_host);
     setTabOrder(flbRomFiles, lstRomFiles);
     setTabOrder(lstRomFiles, cmdLaunch);
     setTabOrder(cmdLaunch, imgSnapshot);
@@ -200,10 +206,7 @@ void frmVantro::SetupSequence() {
             romList->setFolder(s.RomFolder);
             romFolderListed = true;
         },
-        [&] {
-            panel(QStringLiteral("pRomCount"))
-                ->setText(FileCountText(romList->fileCount(), s.UseCustomListBox));
-        },
+        [&] { romList->countPanel().setListedCount(romList->fileCount()); },
         [&] { panel(QStringLiteral("pEmuExe"))->setText(FileNamePart(s.EmuExe)); },
         [&] { panel(QStringLiteral("pEmuParams"))->setText(s.EmuParams); },
         [&] { mnuOptionsShowStatusBar->setChecked(s.ShowStatusBar); },
@@ -237,8 +240,8 @@ void frmVantro::SetupSequence() {
     };
     RunSteps(steps, handler, [this] { m_host.processes.endAtOnce(); });
     romList->chooseRom(chosen);
-    // The count step writes the list's whole count: a view or one line per game reads less.
-    playHistory->showCount();
+    // The count step counts the files: a view or one line per game shows fewer.
+    romList->countPanel().show();
     keepCountPanelWidth();
     romList->followListedFolder();
     ApplyLayout();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/base/program_state.h"
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
 #include "app/pictures/picture_view.h"
 #include "app/window/window_placement.h"
 
@@ -87,6 +87,7 @@ public:
     QAction* mnuOptionsNameTitles = nullptr; ///< Name Titles from DAT, in the title view
     QAction* mnuOptionsBar1 = nullptr;
     QAction* mnuOptionsShowStatusBar = nullptr;
+    QMenu* mnuView = nullptr;
     PlayHistoryMenus* playHistory = nullptr; ///< the View menu and the lists' play history
     GameLinesMenus* gameLines = nullptr;     ///< one line per game, in the View menu
     QMenu* mnuHelp = nullptr;
