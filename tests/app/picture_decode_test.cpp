@@ -59,7 +59,7 @@ protected:
     std::atomic<int> decodes{0}; ///< pack pictures read to be decoded
 
     QString packRoot() const { return root.path() + QStringLiteral("/packs/"); }
-    static QColor colour(int rom) { return QColor::fromHsv(rom * 30, 255, 255); }
+    static QColor colour(int rom) { return QColor(QColor::fromHsv(rom * 30, 255, 255).rgb()); }
 
     void SetUp() override {
         WindowTest::SetUp();
@@ -121,11 +121,10 @@ TEST_F(PictureDecode, ChoicesMadeWhileAPictureDecodesCollapseToTheNewest) {
 TEST_F(PictureDecode, APictureFoundForARomNoLongerChosenIsDropped) {
     struct Case {
         const char* what;
-        std::function<void(PictureDecode&)> chooseAnother;
+        int chooseAfter; ///< the row chosen while the picture decodes
     };
     const std::vector<Case> cases{
-        {"no ROM chosen", [](PictureDecode& test) { test.choose(-1); }},
-        {"a ROM without pictures", [](PictureDecode& test) { test.choose(Roms); }},
+        {"no ROM chosen", -1}, {"a ROM without pictures", Roms}, // "None.nes"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +135,7 @@ TEST_F(PictureDecode, APictureFoundForARomNoLongerChosenIsDropped) {
         ASSERT_EQ(shownColour(), colour(1));
         choose(3);
         ASSERT_TRUE(gate.waitUntilHolding());
-        c.chooseAnother(*this);
+        choose(c.chooseAfter);
         gate.release();
         ASSERT_TRUE(waitForPictures());
         EXPECT_FALSE(window->imgSnapshot->hasPicture());
