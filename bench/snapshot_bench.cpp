@@ -106,10 +106,15 @@ struct SnapshotFolders {
 };
 
 /// Waits until the picture box of `window` shows what was asked of it: its pictures are found
-/// and decoded on a worker thread, so a step's time runs until the picture is there.
+/// and decoded on a worker thread, so a step's time runs until the picture is there. Woken by the
+/// worker's result itself (no polling interval in the time).
 bool PictureShown(const frmVantro& window) {
     const auto* pane = window.findChild<PicturePane*>();
-    return pane != nullptr && QTest::qWaitFor([pane] { return !pane->isBusy(); }, 10'000);
+    if (pane == nullptr)
+        return false;
+    while (pane->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
 }
 
 const SnapshotFolders& Folders() {
