@@ -11,6 +11,8 @@
 #   - identifying 3,000 ROMs as the window does, and again with every hash in the cache;
 #   - one line per game: the versions of 10,000 identified ROMs grouped and each game's chosen;
 #     and the whole regrouping on the real window (lookups, choice, both lists' lines);
+#   - holding Down through 1,000 ROMs whose pack snaps are 2048x2048 16-bit PNGs, 33 ms a press:
+#     the time to reach the last ROM and the window's longest stall, against no pictures;
 #   - the window's longest stall while the ROM folder changes every 100 ms during checks over a
 #     DAT pack of 92 files (110,000 entries, 28 MB), against the same window without DATs;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
@@ -134,6 +136,7 @@ cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_be
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
     vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_dat_pack \
     vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions vantro_bench_game_lines \
+    vantro_bench_picture_hold \
     vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
 
 work=$(mktemp -d)
@@ -169,6 +172,9 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark game_lines
     echo "== dat_memory"
     "$build/bench/vantro_bench_dat_memory" | tee "$work/dat_memory.txt"
+    echo "== picture_hold"
+    QT_QPA_PLATFORM=offscreen "$build/bench/vantro_bench_picture_hold" 2>&1 |
+        grep -v 'propagateSizeHints' | tee "$work/picture_hold.txt"
 fi
 
 # The median of a benchmark in milliseconds ("BENCHMARK NAME" without the "_median" suffix).
@@ -281,6 +287,12 @@ table="$work/table.md"
         echo "| Snapshot step, 256×240 PNG (find, decode) / and painted | $(median_ms BM_SnapshotStep/png/real_time) / $(median_ms BM_SnapshotStep/png_painted/real_time) ms | | | | |"
         echo "| Snapshot step, 256×240 JPEG (find, decode) / and painted | $(median_ms BM_SnapshotStep/jpeg/real_time) / $(median_ms BM_SnapshotStep/jpeg_painted/real_time) ms | | | | |"
         echo "| Choosing a ROM shown from a pack of 5,000 pictures per kind (probe, decode) / and painted | $(median_ms BM_PackChoice/png/real_time) / $(median_ms BM_PackChoice/png_painted/real_time) ms | | | | |"
+        # vantro_bench_picture_hold's lines: "reach last ROM: <with> ms ..., <without> ms ...,
+        # <ratio>x ..." and "longest event-loop gap: <with> ms ..., <without> ms ..., <more> ms".
+        if [ -s "$work/picture_hold.txt" ]; then
+            awk '/^reach last ROM:/ { gsub(/x/, "", $11); printf "| Holding Down through 1,000 ROMs with 2048×2048 16-bit pack snaps, a press every 33 ms: time to reach the last ROM | %s ms | %s ms (no pictures) | %s× | ≤ 1.1× | %s |\n", $4, $8, $11, ($11 <= 1.1 ? "met" : "**not met**") }
+                 /^longest event-loop gap:/ { printf "| The same: longest stall of the window | %s ms | %s ms (no pictures) | %s ms | ≤ 16 ms more | %s |\n", $4, $8, $11, ($11 + 0 <= 16 ? "met" : "**not met**") }' "$work/picture_hold.txt"
+        fi
         echo "| Pack step: snap, title, box art, logo, then around past 100 empty numbers (mean of a click) | $(median_ms BM_PackStep/real_time) ms | | | | |"
         # Type to filter: the slowest kind of keystroke (a first letter, a backspace, clearing).
         filter_ms=0

@@ -2,6 +2,7 @@
 // clicked, for 256x240 PNG and JPEG pictures in a snapshot folder of 50,000 other files; and
 // choosing a ROM that has no snapshot of its own but pictures in a thumbnail pack of 5,000
 // pictures per kind, and stepping through those.
+#include "app/pictures/picture_pane.h"
 #include "bench/bench_window.h"
 #include "snapshots/thumbnail_pack.h"
 
@@ -104,6 +105,18 @@ struct SnapshotFolders {
     QTemporaryDir dir;
 };
 
+/// Waits until the picture box of `window` shows what was asked of it: its pictures are found
+/// and decoded on a worker thread, so a step's time runs until the picture is there. Woken by the
+/// worker's result itself (no polling interval in the time).
+bool PictureShown(const frmVantro& window) {
+    const auto* pane = window.findChild<PicturePane*>();
+    if (pane == nullptr)
+        return false;
+    while (pane->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
+}
+
 const SnapshotFolders& Folders() {
     static const SnapshotFolders folders;
     return folders;
@@ -126,12 +139,13 @@ void BM_SnapshotStep(benchmark::State& state, Format format, bool paint) {
     PictureView* picture = window.imgSnapshot;
     const QPoint centre = picture->rect().center();
     QTest::mouseClick(picture, Qt::LeftButton, {}, centre); // reads the snapshot folder once
-    QCoreApplication::processEvents();
+    PictureShown(window);
 
     for (auto _ : state) {
         if (window.SnapshotNumber + 1 >= LastNumber)
             window.SnapshotNumber = 0; // the next click shows _02
         QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
+        PictureShown(window);
         if (paint)
             picture->repaint();
         if (!picture->hasPicture()) {
@@ -182,6 +196,7 @@ void BM_PackChoice(benchmark::State& state, bool paint) {
     for (auto _ : state) {
         window.flbRomFiles->setChosenIndex(PackRow + next);
         next = 1 - next;
+        PictureShown(window);
         if (paint)
             window.imgSnapshot->repaint();
         if (!window.imgSnapshot->hasPicture()) {
@@ -204,10 +219,12 @@ void BM_PackStep(benchmark::State& state) {
         return;
     frmVantro& window = *rig->window;
     window.flbRomFiles->setChosenIndex(PackRow);
+    PictureShown(window);
     PictureView* picture = window.imgSnapshot;
     const QPoint centre = picture->rect().center();
     for (auto _ : state) {
         QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
+        PictureShown(window);
         if (!picture->hasPicture()) {
             state.SkipWithError("a pack picture was not shown");
             break;

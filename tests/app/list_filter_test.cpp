@@ -115,12 +115,14 @@ TEST_P(Filter, TheChosenEntryStaysChosenOrTheFirstShownIsChosenWithItsSnapshot) 
     choose(QStringLiteral("Metroid.nes"));
     typeInList(QStringLiteral("me"));
     EXPECT_EQ(chosen(), QStringLiteral("Metroid.nes")); // still shown: still chosen
+    ASSERT_TRUE(waitForPictures());
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
     QTest::keyClick(field(), Qt::Key_Backspace);
     QTest::keyClick(field(), Qt::Key_Backspace);
     QTest::keyClicks(field(), QStringLiteral("zel"));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Zelda.nes")});
     EXPECT_EQ(chosen(), QStringLiteral("Zelda.nes"));
+    ASSERT_TRUE(waitForPictures());
     ASSERT_TRUE(window->imgSnapshot->hasPicture()); // as for a click on it
     EXPECT_EQ(window->imgSnapshot->image().pixelColor(0, 0), QColor(Qt::red));
 }

@@ -64,6 +64,7 @@ protected:
         ASSERT_EQ(chosen(), name);
     }
     QColor shownColour() const {
+        EXPECT_TRUE(waitForPictures());
         return window->imgSnapshot->hasPicture() ? window->imgSnapshot->image().pixelColor(0, 0)
                                                  : QColor();
     }

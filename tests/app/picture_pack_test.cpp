@@ -74,12 +74,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
     }
     QColor shownColour() const {
+        EXPECT_TRUE(waitForPictures());
         const PictureView& view = *window->imgSnapshot;
         return view.hasPicture()
                    ? view.image().pixelColor(view.image().width() / 2, view.image().height() / 2)
                    : QColor();
     }
     QString description() const {
+        EXPECT_TRUE(waitForPictures());
         return QAccessible::queryAccessibleInterface(window->imgSnapshot)
             ->text(QAccessible::Description);
     }
@@ -92,6 +94,7 @@ TEST_F(PicturePack, AnIdentifiedRomShowsItsGamesPackPicturesAndClicksStepThrough
     openShown();
     choose(QStringLiteral("quest-v2.nes"));
     // Before the DATs are read the ROM is known by its file name alone: nothing in the pack.
+    ASSERT_TRUE(waitForPictures());
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
     identify();
     // Once they are, the chosen ROM shows its game's snap without being chosen again.

@@ -425,6 +425,7 @@ TEST_F(RomToolTips, ClicksStepThroughTheEmulatorsOwnSnapshots) {
             titleView ? static_cast<ChoiceListView&>(*window->lstRomFiles) : *window->flbRomFiles;
         list.setChosenIndex(0); // alpha.nes sorts first in both views
         const auto shown = [this] {
+            EXPECT_TRUE(waitForPictures());
             return window->imgSnapshot->hasPicture() ? window->imgSnapshot->image().pixelColor(0, 0)
                                                      : QColor();
         };

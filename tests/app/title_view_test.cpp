@@ -45,10 +45,14 @@ protected:
         ASSERT_TRUE(image.save(folder(QStringLiteral("snaps")) + name));
     }
     QColor shownColour() const {
+        EXPECT_TRUE(waitForPictures());
         return window->imgSnapshot->hasPicture() ? window->imgSnapshot->image().pixelColor(0, 0)
                                                  : QColor();
     }
-    void leftClickPicture() { QTest::mouseClick(window->imgSnapshot, Qt::LeftButton); }
+    void leftClickPicture() {
+        QTest::mouseClick(window->imgSnapshot, Qt::LeftButton);
+        ASSERT_TRUE(waitForPictures());
+    }
 };
 
 } // namespace
@@ -208,6 +212,7 @@ TEST_F(TitleView, ChoosingATitleShowsItsSnapshotAndClicksStepThroughTheSeries) {
     EXPECT_EQ(window->SnapshotNumber, 0);
     EXPECT_EQ(shownColour(), QColor(Qt::green));
     QTest::mouseClick(window->imgSnapshot, Qt::RightButton);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_EQ(window->SnapshotNumber, 0);
     EXPECT_EQ(shownColour(), QColor(Qt::green));
 }
@@ -241,6 +246,7 @@ TEST_F(TitleView, ScreenReadersReadTheControlsAsShownAndHearWhichSnapshotIsShown
         window->imgSnapshot->toolTip().startsWith(QStringLiteral("Snapshot: Beta_02.png\n")))
         << window->imgSnapshot->toolTip().toStdString();
     choose(QStringLiteral("alpha.nes")); // no picture
+    ASSERT_TRUE(waitForPictures());
     EXPECT_EQ(description(window->imgSnapshot), QStringLiteral("No snapshot"));
     EXPECT_EQ(window->imgSnapshot->toolTip(),
               QStringLiteral("Left click: next picture. Right click: previous picture."));
@@ -252,6 +258,7 @@ TEST_F(TitleView, AFileThatIsNoPictureFallsThroughToTheNextFormat) {
     snapshot(QStringLiteral("GAMMA.JPG"), Qt::white);
     openShown();
     choose(QStringLiteral("Gamma.nes"));
+    ASSERT_TRUE(waitForPictures());
     EXPECT_TRUE(window->imgSnapshot->hasPicture());
     EXPECT_GT(shownColour().lightness(), 240);
 }
@@ -297,6 +304,7 @@ TEST_F(TitleView, ThePictureIsEmptyWhenNoRomIsChosen) {
 
     QTest::keyClicks(window->lstRomFiles, QStringLiteral("zz"));
     ASSERT_EQ(window->lstRomFiles->model()->rowCount(), 0);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
     window->titleFilter->close();
 
@@ -305,6 +313,7 @@ TEST_F(TitleView, ThePictureIsEmptyWhenNoRomIsChosen) {
     ASSERT_TRUE(QFile::remove(folder(QStringLiteral("roms")) + QStringLiteral("Beta.nes")));
     window->SetupSequence(); // no longer listed: no longer chosen
     ASSERT_EQ(window->lstRomFiles->chosenIndex(), -1);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_FALSE(window->imgSnapshot->hasPicture());
 }
 
@@ -318,9 +327,11 @@ TEST_F(TitleView, PageKeysOnThePictureStepTheSnapshots) {
     EXPECT_EQ(window->cmdLaunch->nextInFocusChain(), window->imgSnapshot);
     EXPECT_EQ(window->imgSnapshot->focusPolicy(), Qt::TabFocus);
     QTest::keyClick(window->imgSnapshot, Qt::Key_PageDown);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_EQ(window->SnapshotNumber, 1);
     EXPECT_EQ(shownColour(), QColor(Qt::blue));
     QTest::keyClick(window->imgSnapshot, Qt::Key_PageUp);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_EQ(window->SnapshotNumber, 0);
     EXPECT_EQ(shownColour(), QColor(Qt::green));
 }

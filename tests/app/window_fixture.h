@@ -5,6 +5,7 @@
 #include "app/window/main_window.h"
 #include "identify/rom_identities.h"
 #include "support/files.h"
+#include "support/picture_wait.h"
 #include "support/scripted_host.h"
 
 #include <QAbstractItemView>
@@ -70,6 +71,10 @@ protected:
         for (const QString& name : names)
             WriteFile(folder(QStringLiteral("roms")) + name);
     }
+
+    /// Waits until the picture box shows what the last choice or click asked for (it decodes on a
+    /// worker thread); false when it did not within 10 s.
+    bool waitForPictures() const { return WaitForPictures(*window); }
 
     void open() {
         MakeGameServices(state, fake.host); // as the program's start makes them, afresh

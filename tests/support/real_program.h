@@ -11,6 +11,7 @@
 #include "host/native_settings_store.h"
 #include "host/settings_key_escape.h"
 #include "support/files.h"
+#include "support/picture_wait.h"
 #include "support/scripted_host.h"
 
 #include <QByteArrayList>
@@ -116,6 +117,8 @@ struct ProgramRun {
         window->lstRomFiles->scrollTo(item);
         QTest::mouseClick(window->lstRomFiles->viewport(), Qt::LeftButton, {},
                           window->lstRomFiles->visualRect(item).center());
+        // Its picture is decoded on a worker: the click is done once the picture is shown.
+        ASSERT_TRUE(WaitForPictures(*window));
     }
 
     /// Double-clicks `title` in the title list, as a user launches it.

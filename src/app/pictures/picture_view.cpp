@@ -58,6 +58,24 @@ QImage DecodePackPicture(host::FileSystem& files, const QString& path) {
     return image;
 }
 
+QSize FittedSize(QSize size, QSize area, bool keepProportions) {
+    return keepProportions ? size.scaled(area, Qt::KeepAspectRatio).expandedTo({1, 1}) : area;
+}
+
+QImage FitPicture(const QImage& image, QSize area, bool keepProportions) {
+    if (image.isNull() || area.isEmpty())
+        return image;
+    const QSize size = FittedSize(image.size(), area, keepProportions);
+    // Drawn as it is by the paint: premultiplied 32-bit pixels are what the raster painter draws
+    // without converting.
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage fitted = image.size() == size
+                        ? image
+                        : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return fitted.format() == format ? fitted : fitted.convertToFormat(format);
+}
+
 PictureView::PictureView(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -75,7 +93,6 @@ void PictureView::setPicture(const QImage& image, const QString& description,
     setToolTip(m_hint.isEmpty() ? description : description + u'\n' + m_hint);
     m_image = image;
     m_keepProportions = keepProportions;
-    m_scaled = QPixmap();
     update();
 }
 
@@ -84,7 +101,6 @@ void PictureView::clear() {
     setToolTip(m_hint);
     m_image = QImage();
     m_keepProportions = false;
-    m_scaled = QPixmap();
     update();
 }
 
@@ -99,14 +115,15 @@ void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!m_image.isNull()) {
         const QRect area = contentsRect();
-        const QSize size = m_keepProportions
-                               ? m_image.size().scaled(area.size(), Qt::KeepAspectRatio)
-                               : area.size();
-        if (m_scaled.size() != size)
-            m_scaled = QPixmap::fromImage(
-                m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QSize size = FittedSize(m_image.size(), area.size(), m_keepProportions);
         const QSize margin = (area.size() - size) / 2;
-        painter.drawPixmap(area.topLeft() + QPoint(margin.width(), margin.height()), m_scaled);
+        const QPoint at = area.topLeft() + QPoint(margin.width(), margin.height());
+        // A picture of another size is drawn scaled without smoothing (cheap) until the one for
+        // this size comes.
+        if (m_image.size() == size)
+            painter.drawImage(at, m_image);
+        else
+            painter.drawImage(QRect(at, size), m_image);
     }
     if (hasFocus())
         DrawFocusFrame(painter, *this, rect());
@@ -132,8 +149,8 @@ void PictureView::focusOutEvent(QFocusEvent* event) {
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {
-    m_scaled = QPixmap();
     QFrame::resizeEvent(event);
+    emit resized();
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* event) {
