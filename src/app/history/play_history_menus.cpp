@@ -1,13 +1,13 @@
 #include "app/history/play_history_menus.h"
 
+#include "app/base/program_state.h"
+#include "app/history/play_history_ui.h"
 #include "app/lists/file_list_box.h"
 #include "app/lists/followed_listing.h"
 #include "app/lists/list_filter.h"
 #include "app/lists/list_filter_model.h"
-#include "app/history/play_history_ui.h"
 #include "app/lists/rom_list_pane.h"
 #include "app/lists/sorted_list_box.h"
-#include "app/base/program_state.h"
 #include "common/runtime_error.h"
 #include "history/game_history.h"
 #include "host/dialogs.h"
@@ -97,14 +97,20 @@ PlayHistoryMenus::PlayHistoryMenus(QMainWindow& window, QMenu& options, QMenu& h
 PlayHistoryMenus::~PlayHistoryMenus() = default;
 
 void PlayHistoryMenus::openHistory() {
-    const QString moved = m_history->open();
-    if (moved.isEmpty())
-        return;
-    m_host.dialogs.messageBox(
-        QStringLiteral("The play history could not be read: it is damaged or was written by a "
-                       "newer version of Vantro. It was kept as \"") +
-            moved + QStringLiteral("\", and a new play history was started."),
-        host::BoxStyle::OkWarning, QStringLiteral("Play History"));
+    // Told from this thread once the history was opened and read on its own.
+    connect(
+        m_history, &GameHistory::opened, this,
+        [this](const QString& moved) {
+            if (moved.isEmpty())
+                return;
+            m_host.dialogs.messageBox(
+                QStringLiteral("The play history could not be read: it is damaged or was written "
+                               "by a newer version of Vantro. It was kept as \"") +
+                    moved + QStringLiteral("\", and a new play history was started."),
+                host::BoxStyle::OkWarning, QStringLiteral("Play History"));
+        },
+        Qt::SingleShotConnection);
+    m_history->open();
 }
 
 void KeepViewChoice(host::SettingsStore& store, const QString& key, const QString& value) {
