@@ -6,6 +6,7 @@
 // more). Targets: each adds at most 16 ms to the longest gap of the window without a history.
 #include "app/history/play_history_menus.h"
 #include "app/lists/file_list_box.h"
+#include "app/lists/rom_list_pane.h"
 #include "bench/bench_window.h"
 #include "history/game_history.h"
 #include "history/play_history.h"
@@ -53,8 +54,7 @@ struct Collection {
         if (!store.open())
             bench::Fail(store.error());
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString elsewhere = QStringLiteral(
-            "/home/someone/Games/Nintendo - Nintendo Entertainment System/Collection/");
+        const QString elsewhere = QStringLiteral("/home/someone/Games/NES/Full Collection/");
         for (int n = 0; n < Games; ++n) {
             // The listed ROMs by their paths (not read yet), the others by their games' SHA-1.
             const bool listed = n < ListedRoms;
@@ -91,7 +91,10 @@ public:
         m_ticker.setInterval(1);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestEnded = now;
+            }
             m_last = now;
         });
         m_clock.start();
@@ -99,11 +102,14 @@ public:
         m_ticker.start();
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    /// When the longest gap began, in milliseconds after the meter started.
+    double longestBeganMs() const { return double(m_longestEnded - m_longest) / 1e6; }
 
 private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnded = 0;
     QTimer m_ticker;
 };
 
@@ -143,6 +149,7 @@ void BM_WindowGapWhileTheHistoryOpens(benchmark::State& state) {
         if (!rig)
             return;
         GameHistory& history = rig->window->playHistory->history();
+        QSignalSpy changed(&history, &GameHistory::changed);
         double gap = 0;
         {
             GapMeter meter;
@@ -150,9 +157,11 @@ void BM_WindowGapWhileTheHistoryOpens(benchmark::State& state) {
                                [&rig] { rig->window->playHistory->openHistory(); });
             QTest::qWait(OpenForMs);
             gap = meter.longestMs();
+            state.counters["gap_began_ms"] = meter.longestBeganMs();
         }
         state.SetIterationTime(gap / 1e3);
         Gaps()[withHistory ? "open" : "open, no history"].push_back(gap);
+        state.counters["changed_signals"] = double(changed.size());
         if (!history.isLoaded() || history.isEmpty() != !withHistory) {
             state.SkipWithError("the history was not read within 3 s");
             return;
@@ -187,8 +196,13 @@ void BM_WindowGapOverCtrlD(benchmark::State& state) {
         FileListBox* list = rig->window->flbRomFiles;
         list->setChosenIndex(7);
         list->setFocus();
-        QTest::qWait(50);
-        const QString rom = collection.roms.romFolder() + u'/' + collection.roms.names().at(7);
+        rig->window->activateWindow();
+        if (!QTest::qWaitForWindowActive(rig->window.get())) {
+            state.SkipWithError("the window did not become active");
+            return;
+        }
+        const QString rom =
+            collection.roms.romFolder() + u'/' + rig->window->romList->chosenRom().fileName;
         const bool was = history.isFavourite(rom, {});
         QSignalSpy changed(&history, &GameHistory::changed);
         double gap = 0;
@@ -204,6 +218,7 @@ void BM_WindowGapOverCtrlD(benchmark::State& state) {
             }
             QTest::qWait(AfterWriteMs);
             gap = meter.longestMs();
+            state.counters["gap_began_ms"] = meter.longestBeganMs();
         }
         changes = int(changed.size());
         state.SetIterationTime(gap / 1e3);
