@@ -295,9 +295,8 @@ QHash<QString, PlayRecord> PlayHistory::records(bool* ok) {
     }
     int stepped = SQLITE_ROW;
     while ((stepped = select.step()) == SQLITE_ROW) {
-        PlayRecord record = recordOfRow(select);
-        QString key = record.key;
-        result.insert(std::move(key), std::move(record));
+        const PlayRecord record = recordOfRow(select);
+        result.insert(record.key, record);
     }
     if (stepped != SQLITE_DONE) { // what was read before stays
         fail("cannot read the play history");
