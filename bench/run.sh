@@ -15,6 +15,8 @@
 #     the time to reach the last ROM and the window's longest stall, against no pictures;
 #   - the window's longest stall while the ROM folder changes every 100 ms during checks over a
 #     DAT pack of 92 files (110,000 entries, 28 MB), against the same window without DATs;
+#   - the window's longest stall while a play history of 50,000 games (9.7 MB) is opened, and
+#     over Ctrl+D (a favourite), against the same window with no history file;
 #   - scanning 3,000 ROMs of 128 KiB (read and hashed in both forms) against `sha1sum` over the
 #     same files; HashRom alone; the hash cache of 3,000 scans written and read;
 #   - Vantro's start-up against a minimal Qt Widgets list program, both started alternately on
@@ -134,7 +136,7 @@ jobs=$(($(nproc) < 2 ? $(nproc) : 2))
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
     vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
-    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_dat_pack \
+    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_history_stall vantro_bench_dat_pack \
     vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions vantro_bench_game_lines \
     vantro_bench_picture_hold \
     vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
@@ -166,6 +168,7 @@ if [ "$startup_only" = 0 ]; then
     run_benchmark hash
     run_benchmark identify
     run_benchmark check_stall
+    run_benchmark history_stall
     run_benchmark dat_pack
     run_benchmark archive
     run_benchmark game_versions
@@ -356,6 +359,14 @@ table="$work/table.md"
         no_dats=$(median_ms BM_WindowStallWhileTheFolderChangesDuringChecks/with_dats:0/iterations:1/manual_time)
         more=$(awk -v a="$with_dats" -v b="$no_dats" 'BEGIN { printf "%.1f", a - b }')
         echo "| The ROM folder changed every 100 ms for 5 s during checks over a DAT pack (92 files, 110,000 entries, 28 MB): longest stall of the window | $with_dats ms | $no_dats ms (the same window without DATs) | +$more ms | < 16 ms more | $(verdict "$(awk -v m="$more" 'BEGIN { print (m < 16) }')") |"
+        # The window's stall while the play history opens, and over Ctrl+D, with 50,000 games and
+        # with no history file.
+        for row in "WindowGapWhileTheHistoryOpens:opened (the first 3 s)" "WindowGapOverCtrlD:over Ctrl+D (a favourite marked and written)"; do
+            with_history=$(median_ms "BM_${row%%:*}/history:1/iterations:1/manual_time")
+            no_history=$(median_ms "BM_${row%%:*}/history:0/iterations:1/manual_time")
+            more=$(awk -v a="$with_history" -v b="$no_history" 'BEGIN { printf "%.1f", a - b }')
+            echo "| A play history of 50,000 games (9.7 MB) ${row#*:}: longest stall of the window | $with_history ms | $no_history ms (the same window, no history file) | +$more ms | ≤ 16 ms more | $(verdict "$(awk -v m="$more" 'BEGIN { print (m <= 16) }')") |"
+        done
         echo "| HashRom, one ROM of 128 KiB / 16 MiB | $(median_ms BM_HashRom/131072/real_time) / $(median_ms BM_HashRom/16777216/real_time) ms | | | for reference | |"
         echo "| Hash cache of 3,000 scans: written / read | $(median_ms BM_HashCacheSerialize/real_time) / $(median_ms BM_HashCacheDeserialize/real_time) ms | | | for reference | |"
     fi

@@ -53,6 +53,27 @@ private:
     int m_result = SQLITE_ERROR;
 };
 
+// SQLite's progress handler: a nonzero answer interrupts the statement under way.
+int stopRequested(void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Reads the row a "SELECT key, last_path, plays, seconds, last_played, favourite" stands on.
+PlayRecord recordOfRow(const Statement& select) {
+    PlayRecord record;
+    record.key = select.text(0);
+    record.lastPath = select.text(1);
+    record.plays = int(select.integer(2));
+    record.seconds = select.integer(3);
+    if (!select.isNull(4))
+        record.lastPlayed = QDateTime::fromSecsSinceEpoch(select.integer(4), Qt::UTC);
+    record.favourite = select.integer(5) != 0;
+    return record;
+}
+
+const char* const SelectRecords = "SELECT key, last_path, plays, seconds, last_played, favourite"
+                                  " FROM games";
+
 // The result codes that say the file is not a sound database of ours.
 bool isBrokenCode(int code) {
     const int primary = code & 0xff;
@@ -110,6 +131,9 @@ bool PlayHistory::openFile() {
         return false;
     }
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    if (m_stop != nullptr)
+        sqlite3_progress_handler(m_db, 1000, stopRequested,
+                                 const_cast<std::atomic<bool>*>(m_stop)); // only read
     return true;
 }
 
@@ -172,7 +196,7 @@ bool PlayHistory::prepareSchema() {
     return true;
 }
 
-bool PlayHistory::open() {
+bool PlayHistory::open(Check check) {
     m_error.clear();
     m_movedAside.clear();
     const QFileInfo info(m_path);
@@ -187,7 +211,7 @@ bool PlayHistory::open() {
     const bool locked = lock.tryLock(BusyTimeoutMs);
     if (!openFile())
         return false;
-    if (looksBroken()) {
+    if (check == Check::Full && looksBroken()) {
         if (!locked) {
             close();
             m_error = QStringLiteral("the play history is damaged and another process holds it");
@@ -258,28 +282,43 @@ bool PlayHistory::forgetAll() {
     return true;
 }
 
-QHash<QString, PlayRecord> PlayHistory::records() {
+QHash<QString, PlayRecord> PlayHistory::records(bool* ok) {
     QHash<QString, PlayRecord> result;
+    if (ok != nullptr)
+        *ok = false;
     if (m_db == nullptr && !open())
         return result;
-    Statement select(m_db, "SELECT key, last_path, plays, seconds, last_played, favourite"
-                           " FROM games");
+    Statement select(m_db, SelectRecords);
     if (!select.prepared()) {
         fail("cannot read the play history");
         return result;
     }
-    while (select.step() == SQLITE_ROW) {
-        PlayRecord record;
-        record.key = select.text(0);
-        record.lastPath = select.text(1);
-        record.plays = int(select.integer(2));
-        record.seconds = select.integer(3);
-        if (!select.isNull(4))
-            record.lastPlayed = QDateTime::fromSecsSinceEpoch(select.integer(4), Qt::UTC);
-        record.favourite = select.integer(5) != 0;
+    int stepped = SQLITE_ROW;
+    while ((stepped = select.step()) == SQLITE_ROW) {
+        const PlayRecord record = recordOfRow(select);
         result.insert(record.key, record);
     }
+    if (stepped != SQLITE_DONE) { // what was read before stays
+        fail("cannot read the play history");
+        return result;
+    }
+    if (ok != nullptr)
+        *ok = true;
     return result;
+}
+
+std::optional<PlayRecord> PlayHistory::record(const QString& key) {
+    if (m_db == nullptr && !open())
+        return std::nullopt;
+    Statement select(m_db, (QByteArray(SelectRecords) + " WHERE key = ?1").constData());
+    if (!select.prepared()) {
+        fail("cannot read the play history");
+        return std::nullopt;
+    }
+    select.bind(1, key);
+    if (select.step() != SQLITE_ROW)
+        return std::nullopt;
+    return recordOfRow(select);
 }
 
 } // namespace vantro

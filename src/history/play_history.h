@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 struct sqlite3;
@@ -58,9 +59,19 @@ public:
     PlayHistory(const PlayHistory&) = delete;
     PlayHistory& operator=(const PlayHistory&) = delete;
 
+    /// Whether open() checks the whole file first.
+    enum class Check {
+        Full, ///< SQLite's quick check over every page: a broken file is moved aside
+        None  ///< for a file checked already in this run: a broken one fails its statements
+    };
+
     /// Opens (creating the folder and the file as needed). False when it cannot: error() says
-    /// why. A broken file is moved aside first; movedAside() then names where it went.
-    bool open();
+    /// why. With Check::Full a broken file is moved aside first; movedAside() then names where
+    /// it went.
+    bool open(Check check = Check::Full);
+    /// Makes the check and the reading of this connection end early, failing, once `*stop` is
+    /// true (read from the thread that uses this object); nullptr: never. Set before open().
+    void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
     bool isOpen() const { return m_db != nullptr; }
     void close();
 
@@ -76,8 +87,11 @@ public:
     bool forget(const QString& key);
     bool forgetAll();
 
-    /// Every record, by key. Empty when the history cannot be read.
-    QHash<QString, PlayRecord> records();
+    /// Every record, by key. Empty when the history cannot be read; the rows read before a
+    /// reading that failed part-way. `ok` (when given) tells whether every row was read.
+    QHash<QString, PlayRecord> records(bool* ok = nullptr);
+    /// The record of one game; nothing when it has none or it cannot be read.
+    std::optional<PlayRecord> record(const QString& key);
 
 private:
     bool openFile();
@@ -91,6 +105,7 @@ private:
     QString m_error;
     QString m_movedAside;
     sqlite3* m_db = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 } // namespace vantro

@@ -2,9 +2,9 @@
 // the favourite mark (Ctrl+D, the entry's accessible description), forgetting after asking, and
 // the chosen ROM through the views.
 
-#include "app/lists/list_filter_model.h"
-#include "app/history/play_history_ui.h"
 #include "app/history/play_history_menus.h"
+#include "app/history/play_history_ui.h"
+#include "app/lists/list_filter_model.h"
 #include "history/game_history.h"
 #include "history/play_history.h"
 #include "history/play_history_text.h"
@@ -40,9 +40,12 @@ protected:
         return folder(QStringLiteral("roms")) + QString::fromUtf16(name);
     }
 
+    /// Shows the window and opens its history, whose records come from the writing thread.
     void openWithHistory() {
         openShown();
         window->playHistory->openHistory();
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->playHistory->history().isLoaded(); }, 10'000));
     }
 
     /// The texts the file list shows, in order.

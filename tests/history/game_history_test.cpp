@@ -1,5 +1,6 @@
 // The window's side of the play history: the tooltip's line, the records found by SHA-1 or by
-// path, and the user's changes written on the writing thread and read back.
+// path, the history opened and read off the calling thread, and the user's changes written on
+// the writing thread and read back.
 
 #include "history/game_history.h"
 #include "history/play_history_text.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -52,11 +54,34 @@ protected:
         file.write("the game's bytes");
     }
 
+    /// Opens `history` and waits for its records; gives where a broken file was moved to.
+    static QString openAndWait(GameHistory& history) {
+        QSignalSpy opened(&history, &GameHistory::opened);
+        history.open();
+        if (opened.isEmpty() && !opened.wait(10'000))
+            return QStringLiteral("never opened");
+        return opened.first().first().toString();
+    }
+
     /// Waits until `history` has read the database again after a change on the writing thread.
     static void waitForReading(GameHistory& history, int readings = 1) {
         QSignalSpy changed(&history, &GameHistory::changed);
         while (changed.size() < readings)
             ASSERT_TRUE(changed.wait(10'000));
+    }
+
+    /// Waits until every change handed to the writing thread came back.
+    static void waitForWrites(const GameHistory& history) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return history.isLoaded() && !history.isWriting(); }, 10'000));
+    }
+
+    void writeTwoGames() {
+        PlayHistory store(database);
+        ASSERT_TRUE(store.open());
+        ASSERT_TRUE(store.addSession({PlayKeyOfSha1(sha1), rom, noon, 100}));
+        ASSERT_TRUE(store.addSession(
+            {PlayKeyOfPath(QStringLiteral("/gone.nes")), QStringLiteral("/gone.nes"), noon, 5}));
     }
 
     QTemporaryDir temp;
@@ -68,15 +93,9 @@ protected:
 };
 
 TEST_F(GameHistoryTest, FindsByShaOrByThePathLastPlayed) {
-    {
-        PlayHistory store(database);
-        ASSERT_TRUE(store.open());
-        ASSERT_TRUE(store.addSession({PlayKeyOfSha1(sha1), rom, noon, 100}));
-        ASSERT_TRUE(store.addSession(
-            {PlayKeyOfPath(QStringLiteral("/gone.nes")), QStringLiteral("/gone.nes"), noon, 5}));
-    }
+    writeTwoGames();
     GameHistory history(database, files, {});
-    EXPECT_TRUE(history.open().isEmpty());
+    EXPECT_TRUE(openAndWait(history).isEmpty());
     EXPECT_EQ(history.find(rom, sha1)->seconds, 100);
     EXPECT_EQ(history.find(rom, {})->seconds, 100); // hash not known yet: the path it was at
     // Renamed: known by its hash wherever it is.
@@ -87,7 +106,7 @@ TEST_F(GameHistoryTest, FindsByShaOrByThePathLastPlayed) {
 
 TEST_F(GameHistoryTest, FavouriteShowsAtOnceAndIsWrittenUnderTheGamesHash) {
     GameHistory history(database, files, [] { return QStringLiteral("*.nes"); });
-    history.open();
+    openAndWait(history);
     QSignalSpy changed(&history, &GameHistory::changed);
     history.setFavourite(rom, {}, true);       // the hash is not known: found on the writing thread
     EXPECT_TRUE(history.isFavourite(rom, {})); // at once, before it is written
@@ -108,8 +127,9 @@ TEST_F(GameHistoryTest, FavouriteShowsAtOnceAndIsWrittenUnderTheGamesHash) {
 
     history.forget(rom, sha1);
     EXPECT_FALSE(history.find(rom, sha1).has_value());
-    waitForReading(history);
+    waitForWrites(history);
     EXPECT_TRUE(PlayHistory(database).records().isEmpty());
+    EXPECT_FALSE(history.find(rom, sha1).has_value());
 }
 
 TEST_F(GameHistoryTest, ForgetAllClearsTheDatabase) {
@@ -119,31 +139,127 @@ TEST_F(GameHistoryTest, ForgetAllClearsTheDatabase) {
         ASSERT_TRUE(store.addSession({QStringLiteral("path:/x"), QStringLiteral("/x"), noon, 1}));
     }
     GameHistory history(database, files, {});
-    history.open();
+    openAndWait(history);
     history.forgetAll();
     EXPECT_FALSE(history.find(rom, sha1).has_value());
-    waitForReading(history);
+    waitForWrites(history);
     EXPECT_TRUE(PlayHistory(database).records().isEmpty());
 }
 
-TEST_F(GameHistoryTest, BrokenFileIsNamedOnce) {
+TEST_F(GameHistoryTest, BrokenFileIsMovedAsideAndNamedOnce) {
     QDir().mkpath(temp.path() + QStringLiteral("/Vantro"));
     QFile broken(database);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray("not a database at all ").repeated(100));
     broken.close();
     GameHistory history(database, files, {});
-    const QString moved = history.open();
+    QSignalSpy opened(&history, &GameHistory::opened);
+    const QString moved = openAndWait(history);
     EXPECT_TRUE(moved.startsWith(database + QStringLiteral(".broken-"))) << moved.toStdString();
+    EXPECT_TRUE(QFile::exists(moved));
+    history.open(); // once only
+    QTest::qWait(50);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(history.isEmpty());
     GameHistory again(database, files, {});
-    EXPECT_TRUE(again.open().isEmpty());
+    EXPECT_TRUE(openAndWait(again).isEmpty());
+}
+
+// The open, the check and the reading run on the writing thread: the records arrive through
+// changed() once the caller's event loop runs, and until then nothing is found.
+TEST_F(GameHistoryTest, RecordsArriveAfterTheOpenReturns) {
+    writeTwoGames();
+    GameHistory history(database, files, {});
+    QSignalSpy changed(&history, &GameHistory::changed);
+    QSignalSpy opened(&history, &GameHistory::opened);
+    QThread* readOn = nullptr;
+    QObject::connect(&history, &GameHistory::changed, &history,
+                     [&] { readOn = QThread::currentThread(); });
+    history.open();
+    EXPECT_FALSE(history.isLoaded());
+    EXPECT_TRUE(history.isEmpty());
+    EXPECT_FALSE(history.find(rom, sha1).has_value());
+    EXPECT_TRUE(changed.isEmpty());
+    ASSERT_TRUE(opened.wait(10'000));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(readOn, QThread::currentThread()); // handed to the caller's thread
+    EXPECT_TRUE(history.isLoaded());
+    EXPECT_EQ(history.find(rom, sha1)->seconds, 100);
+}
+
+// Changes made before the records are in show at once, stay shown once they are in, and are
+// written after the open, in the order they were made.
+TEST_F(GameHistoryTest, ChangesBeforeTheRecordsAreInAreKept) {
+    const QString gone = QStringLiteral("/gone.nes");
+    const QString other = temp.path() + QStringLiteral("/Other.nes");
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("other bytes");
+    }
+    const QByteArray otherSha1 = QCryptographicHash::hash("other bytes", QCryptographicHash::Sha1);
+    struct Case {
+        const char* what;
+        std::function<void(GameHistory&)> change;
+        bool gameFavourite; ///< the game of `rom` stored as a favourite
+        bool goneKept;      ///< the record of /gone.nes still stored
+        bool otherFavourite;
+    };
+    const std::vector<Case> cases = {
+        {"a favourite", [&](GameHistory& h) { h.setFavourite(rom, sha1, true); }, true, true,
+         false},
+        {"a favourite of a ROM not played, by its path",
+         [&](GameHistory& h) { h.setFavourite(other, {}, true); }, false, true, true},
+        {"a favourite, then unmarked",
+         [&](GameHistory& h) {
+             h.setFavourite(rom, sha1, true);
+             h.setFavourite(rom, sha1, false);
+         },
+         false, true, false},
+        {"a game forgotten", [&](GameHistory& h) { h.forget(gone, {}); }, false, false, false},
+        {"all forgotten, then a favourite",
+         [&](GameHistory& h) {
+             h.forgetAll();
+             h.setFavourite(rom, sha1, true);
+         },
+         true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(database);
+        writeTwoGames();
+        {
+            GameHistory history(database, files, [] { return QStringLiteral("*.nes"); });
+            QSignalSpy opened(&history, &GameHistory::opened);
+            history.open();
+            c.change(history);
+            ASSERT_FALSE(history.isLoaded()) << "the open ended before the change";
+            EXPECT_EQ(history.isFavourite(rom, sha1), c.gameFavourite); // at once
+            EXPECT_EQ(history.isFavourite(other, {}), c.otherFavourite);
+            ASSERT_TRUE(opened.wait(10'000));
+            EXPECT_EQ(history.isFavourite(rom, sha1), c.gameFavourite);
+            EXPECT_EQ(history.isFavourite(other, {}), c.otherFavourite);
+            EXPECT_EQ(history.find(gone, {}).has_value(), c.goneKept);
+            waitForWrites(history);
+            EXPECT_EQ(history.isFavourite(rom, sha1), c.gameFavourite);
+            EXPECT_EQ(history.find(gone, {}).has_value(), c.goneKept);
+        }
+        const QHash<QString, PlayRecord> stored = PlayHistory(database).records();
+        EXPECT_EQ(stored.value(PlayKeyOfSha1(sha1)).favourite, c.gameFavourite);
+        EXPECT_EQ(stored.contains(PlayKeyOfPath(gone)), c.goneKept);
+        // A ROM with no record is stored under its game's own key, read from the ROM.
+        EXPECT_EQ(stored.value(PlayKeyOfSha1(otherSha1)).favourite, c.otherFavourite);
+        EXPECT_FALSE(stored.contains(PlayKeyOfPath(other)));
+    }
 }
 
 TEST_F(GameHistoryTest, NoPathNoHistory) {
     GameHistory history(QString(), files, {});
-    EXPECT_TRUE(history.open().isEmpty());
+    history.open();
+    EXPECT_TRUE(history.isLoaded());
     history.setFavourite(rom, sha1, true); // shown, not written anywhere
     EXPECT_TRUE(history.isFavourite(rom, sha1));
+    EXPECT_FALSE(history.isWriting());
 }
 
 } // namespace

@@ -75,14 +75,20 @@ PlayHistoryMenus::PlayHistoryMenus(QMenu& view, QMenu& options, QAction& options
 PlayHistoryMenus::~PlayHistoryMenus() = default;
 
 void PlayHistoryMenus::openHistory() {
-    const QString moved = m_history.open();
-    if (moved.isEmpty())
-        return;
-    m_host.dialogs.messageBox(
-        QStringLiteral("The play history could not be read: it is damaged or was written by a "
-                       "newer version of Vantro. It was kept as \"") +
-            moved + QStringLiteral("\", and a new play history was started."),
-        host::BoxStyle::OkWarning, QStringLiteral("Play History"));
+    // Told from this thread once the history was opened and read on its own.
+    connect(
+        &m_history, &GameHistory::opened, this,
+        [this](const QString& moved) {
+            if (moved.isEmpty())
+                return;
+            m_host.dialogs.messageBox(
+                QStringLiteral("The play history could not be read: it is damaged or was written "
+                               "by a newer version of Vantro. It was kept as \"") +
+                    moved + QStringLiteral("\", and a new play history was started."),
+                host::BoxStyle::OkWarning, QStringLiteral("Play History"));
+        },
+        Qt::SingleShotConnection);
+    m_history.open();
 }
 
 void PlayHistoryMenus::setView(View view) {

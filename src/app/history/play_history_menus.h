@@ -32,8 +32,8 @@ public:
                      ProgramState& state, host::Host& host);
     ~PlayHistoryMenus() override;
 
-    /// Reads the history (once the window shows): a broken file that was moved aside is told
-    /// in a box, this once.
+    /// Starts reading the history off the window's thread (once the window shows); once it is
+    /// read, a broken file that was moved aside is told in a box, this once.
     void openHistory();
 
     View view() const { return m_view; }
