@@ -31,11 +31,8 @@ struct WindowRig {
         state.startFolder = StartFolderFrom(files.currentFolder());
         window = std::make_unique<frmVantro>(state, host);
     }
-    /// The checks the window stopped read through `files`: they end before it does.
-    ~WindowRig() {
-        window.reset();
-        RomIdentities::WaitForStoppedChecks(std::chrono::seconds(30));
-    }
+    /// The window's workers read through `files`: they end with the window, before it goes.
+    ~WindowRig() { window.reset(); }
     WindowRig(const WindowRig&) = delete;
     WindowRig& operator=(const WindowRig&) = delete;
 

@@ -60,8 +60,6 @@ protected:
     void TearDown() override {
         window.reset();
         EXPECT_TRUE(fake.dialogs.allAnswersUsed());
-        // The checks the window stopped read through `fake.files`, which goes with the test.
-        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
     }
 
     void addRoms(const QStringList& names) {

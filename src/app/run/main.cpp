@@ -1,13 +1,14 @@
 // Vantro: lists the ROM files of a folder, shows their snapshots and starts the emulator.
+#include "app/base/app_icon.h"
 #include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
 #include "app/run/command_line.h"
 #include "app/run/real_services.h"
 #include "app/run/start_up.h"
 #include "app/run/start_up_speed_ups.h"
-#include "app/base/app_icon.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
+#include "common/cross_thread.h"
 #include "history/play_history.h"
 #include "history/play_session_waiter.h"
 #include "host/native_file_system.h"
@@ -79,13 +80,12 @@ int main(int argc, char** argv) {
         QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
                          &sessionEnd, &vantro::CloseAtSessionEnd::request);
         status = QApplication::exec();
+        // The window's end waits for the workers of its ROM checks and folder follow, which read
+        // through `real`: each ends at its next read. One held by a read that does not end (a
+        // dead disk) is not waited for past the bound: the process ends there with the status,
+        // since a stopped check writes nothing and the shutdown has saved everything already.
+        vantro::Workers::SetEnd({std::chrono::milliseconds(vantro::ChecksEndWithinMs),
+                                 [status] { std::_Exit(status); }});
     }
-    // The window has stopped its checks of the ROMs; they read through `real`, which ends with
-    // this function, so they are given a moment to end at their next read. One held by a read
-    // that does not end is left to the process's end: a stopped check writes nothing, and the
-    // shutdown has saved everything already.
-    if (!vantro::RomIdentities::WaitForStoppedChecks(
-            std::chrono::milliseconds(vantro::ChecksEndWithinMs)))
-        std::_Exit(status);
     return status;
 }
