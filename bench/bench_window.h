@@ -32,12 +32,12 @@ struct WindowRig {
         MakeGameServices(state, host);
         window = std::make_unique<frmVantro>(state, host);
     }
-    /// The checks the window stopped read through `files`: they end before it does.
+    /// The workers of the window and of the game services read through `files`: they end with
+    /// them, before it goes.
     ~WindowRig() {
         window.reset();
         state.history.reset();
-        state.identities.reset(); // stops its check
-        RomIdentities::WaitForStoppedChecks(std::chrono::seconds(30));
+        state.identities.reset();
     }
     WindowRig(const WindowRig&) = delete;
     WindowRig& operator=(const WindowRig&) = delete;

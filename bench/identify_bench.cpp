@@ -6,6 +6,7 @@
 // hash in the cache, which reads no ROM.
 #include "bench/bench_support.h"
 #include "bench/dat_pack.h"
+#include "host/forwarding_file_system.h"
 #include "host/native_file_system.h"
 #include "identify/rom_identities.h"
 
@@ -37,34 +38,18 @@ constexpr int FolderRoms = 3000;
 constexpr qsizetype FolderRomSize = 128 * 1024;
 
 /// The real file system, counting the reads of files in the folder `roms`.
-class CountingFiles final : public host::FileSystem {
+class CountingFiles final : public host::ForwardingFileSystem {
 public:
-    explicit CountingFiles(const QString& roms) : m_roms(roms + u'/') {}
+    /// The base only keeps a reference to `real`, made after it: nothing is called before.
+    explicit CountingFiles(const QString& roms) : ForwardingFileSystem(real), m_roms(roms + u'/') {}
     host::NativeFileSystem real;
     std::atomic<int> romReads{0};
 
-    QString currentFolder() override { return real.currentFolder(); }
-    void changeDrive(const QString& path) override { real.changeDrive(path); }
-    void changeFolder(const QString& folder) override { real.changeFolder(folder); }
-    host::NameList listFiles(const QString& folder) override { return real.listFiles(folder); }
-    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
-        return real.listFolders(folder, hiddenToo);
-    }
-    bool exists(const QString& path) override { return real.exists(path); }
-    qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
-    QByteArray readFile(const QString& path) override { return real.readFile(path); }
-    std::optional<host::FileFacts> fileFacts(const QString& path) override {
-        return real.fileFacts(path);
-    }
     host::FileHead readFileHead(const QString& path, qsizetype count) override {
         if (path.startsWith(m_roms))
             ++romReads;
         return real.readFileHead(path, count);
     }
-    void writeFile(const QString& path, const QByteArray& content) override {
-        real.writeFile(path, content);
-    }
-    void makeFolder(const QString& folder) override { real.makeFolder(folder); }
 
 private:
     QString m_roms;

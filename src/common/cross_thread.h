@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -87,5 +91,62 @@ template <typename Call> void StartOn(QThreadPool& pool, Call call) {
         delete sealed;
     });
 }
+
+/// The worker threads of one object. The object starts its work here (start, as StartOn) and
+/// takes the results back on its own thread with PostTo; its workers read through what the
+/// object reads through, so they end before it does: the destructor waits for every task given,
+/// a stopped one ending at its next step. The wait is bounded (see SetEnd): a read stuck on a dead
+/// disk must not hang the program's end.
+///
+/// Owners are made and destroyed on the window's thread, which waits for workers only there:
+/// their owner's destructor is the one place that may wait.
+class Workers {
+public:
+    /// How long an owner's end waits for its workers unless the program says otherwise.
+    static constexpr std::chrono::milliseconds DefaultEndWithin{10000};
+
+    /// At most `threadsAtMost` tasks run at once; the others wait their turn.
+    explicit Workers(int threadsAtMost) { m_pool.setMaxThreadCount(threadsAtMost); }
+    /// Waits for every task given, at most as long as SetEnd says; past that, calls the
+    /// process's stuck handler (which ends the process), and should it return, waits on.
+    ~Workers() {
+        if (m_pool.waitForDone(int(End().within.count())))
+            return;
+        End().whenStuck();
+        m_pool.waitForDone();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    /// Runs `call` on one of these threads (StartOn): from any thread, also from a task.
+    template <typename Call> void start(Call call) { StartOn(m_pool, std::move(call)); }
+    /// Waits at most `limit` for every task given to end; true when none is left.
+    bool waitForDone(std::chrono::milliseconds limit) {
+        return m_pool.waitForDone(int(limit.count()));
+    }
+
+    /// How an owner's end treats workers still running: it waits at most `within`, then calls
+    /// `whenStuck`. The program's end makes it end the process, as a worker may not outlive the
+    /// objects it reads through; should it return, the wait goes on.
+    struct EndRule {
+        std::chrono::milliseconds within;
+        std::function<void()> whenStuck;
+    };
+    /// Sets the rule from now on and returns the one it replaces. By default an owner's end
+    /// waits DefaultEndWithin, then says so and aborts. Called on the window's thread, as the
+    /// owners' ends are.
+    static EndRule SetEnd(EndRule rule) { return std::exchange(End(), std::move(rule)); }
+
+private:
+    static EndRule& End() {
+        static EndRule rule{DefaultEndWithin, [] {
+                                std::fputs("vantro: a worker did not end in time\n", stderr);
+                                std::abort();
+                            }};
+        return rule;
+    }
+
+    QThreadPool m_pool;
+};
 
 } // namespace vantro

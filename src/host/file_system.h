@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/runtime_error.h"
 #include "host/name_list.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <optional>
@@ -67,9 +69,9 @@ public:
     virtual NameList listFiles(const QString& folder) = 0;
 
     /// Names (no folder part) of the links in `folder` that lead nowhere or loop, which listFiles
-    /// leaves out; hidden ones left out too; in no particular order. None where the system or
-    /// the double knows of no links. Throws as listFiles does. Safe from another thread.
-    virtual NameList listBrokenLinks(const QString& /*folder*/) { return {}; }
+    /// leaves out; hidden ones left out too; in no particular order. None where the system knows
+    /// of no links. Throws as listFiles does. Safe from another thread.
+    virtual NameList listBrokenLinks(const QString& folder) = 0;
 
     /// Names (no folder part) of the folders in `folder`, links to folders included, in no
     /// particular order; never "." or "..", and hidden ones (names that begin with ".") only
@@ -112,5 +114,19 @@ public:
     /// may not, else 75.
     virtual void makeFolder(const QString& folder) = 0;
 };
+
+/// `path` as an absolute path without "." and ".." parts, a relative one taken from the current
+/// folder of `files`: what a worker is given, so that a later change of the current folder does
+/// not change what it reads. Empty stays empty; with no current folder (it was removed), `path`
+/// is only cleaned. Calls currentFolder, so it belongs to the window's thread.
+inline QString AbsolutePath(FileSystem& files, const QString& path) {
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    try {
+        return QDir::cleanPath(files.currentFolder() + u'/' + path);
+    } catch (const RuntimeError&) {
+        return QDir::cleanPath(path);
+    }
+}
 
 } // namespace vantro::host

@@ -1,5 +1,6 @@
 #include "identify/rom_identities.h"
 
+#include "common/cross_thread.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "identify/dat_files.h"
@@ -10,9 +11,7 @@
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vantro {
@@ -38,19 +37,6 @@ bool NamesArchives(const QString& filePattern) {
     return false;
 }
 
-/// The checks running in the process, stopped ones included: the file system they read through
-/// must outlive them.
-struct RunningChecks {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int count = 0;
-};
-
-RunningChecks& Running() {
-    static RunningChecks running;
-    return running;
-}
-
 /// One DAT file as the index kept was built from.
 struct DatFileStamp {
     QString path;
@@ -73,11 +59,6 @@ struct RomIdentities::Shared {
     std::atomic<int> datBuilds{0};
 };
 
-/// One check; the thread that runs it holds it as long as it runs.
-struct RomIdentities::Job {
-    std::atomic<bool> stop{false};
-};
-
 struct RomIdentities::Batch {
     bool hasDats = false;
     int toRead = -1;          ///< how many ROMs the check reads; given with its first batch
@@ -85,39 +66,6 @@ struct RomIdentities::Batch {
     bool over = false;        ///< the last batch: the check has ended
     bool foundNoDats = false; ///< with `over`: the check looked at the DATs and found none
     QList<std::pair<QString, RomIdentity>> identities;
-};
-
-/// The way from the checks' threads to the object: the batches wait here, and the object is
-/// woken to take them. Closed when the object goes, so that a check that ends later sends
-/// nothing. The batches pass under this mutex, not inside the toolkit's event, so that their
-/// hand-over is one a race detector sees.
-struct RomIdentities::Mailbox {
-    std::mutex mutex; ///< held only to put in or take out, never while a file is read
-    RomIdentities* target = nullptr;
-    int current =
-        0; ///< the number of the check whose batches are taken; those of others are dropped
-    std::vector<std::pair<int, Batch>> waiting; ///< by job number, in the order sent
-    bool woken = false;                         ///< a wake-up is on its way to the object
-
-    void post(int jobNumber, Batch&& batch) {
-        const std::lock_guard lock(mutex);
-        if (target == nullptr || jobNumber != current)
-            return; // a stopped check's late batch: dropped here, not carried to the window
-        waiting.emplace_back(jobNumber, std::move(batch));
-        if (!std::exchange(woken, true))
-            QMetaObject::invokeMethod(target, &RomIdentities::takeMail, Qt::QueuedConnection);
-    }
-    std::vector<std::pair<int, Batch>> take() {
-        const std::lock_guard lock(mutex);
-        woken = false;
-        return std::exchange(waiting, {});
-    }
-    /// From now on only the batches of check `jobNumber` are taken.
-    void expect(int jobNumber) {
-        const std::lock_guard lock(mutex);
-        current = jobNumber;
-        std::erase_if(waiting, [&](const auto& mail) { return mail.first != jobNumber; });
-    }
 };
 
 namespace {
@@ -211,90 +159,124 @@ void SaveCache(host::FileSystem& files, const QString& cacheFile, const QString&
 
 /// What one check is given.
 struct CheckOrder {
-    QString folder;
+    host::FileSystem* files;
+    IdentityPlaces places; ///< absolute, clean paths
+    QString folder;        ///< an absolute, clean path
     host::NameList names;
     QString filePattern;
+    std::shared_ptr<RomIdentities::Shared> shared;
+    std::shared_ptr<const std::atomic<bool>> stop;
+    std::function<void(RomIdentities::Batch&&)> post; ///< hands a batch to the window's thread
+    std::function<void(const QString&)> warn;
+    std::function<void(std::function<void()>)> startReader; ///< on the owner's workers
 };
 
-/// Runs one check; `post` hands a batch to the window's thread. A stopped check ends at its next
-/// DAT or ROM and writes nothing.
-void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const CheckOrder& order,
-              RomIdentities::Shared& shared, const std::atomic<bool>& stop,
-              const std::function<void(RomIdentities::Batch&&)>& post,
-              const std::function<void(const QString&)>& warn) {
-    QStringList datFolders{order.folder};
-    if (!places.datFolder.isEmpty())
-        datFolders.prepend(places.datFolder);
-    const std::shared_ptr<const DatIndex> dats = DatsFor(files, datFolders, shared, stop, warn);
-    if (!dats)
+/// One check as its tasks share it: the first reads the DATs and starts the readers of the ROMs;
+/// the last reader to end ends the check. A stopped check ends at its next DAT or ROM and writes
+/// nothing.
+struct CheckRun {
+    explicit CheckRun(CheckOrder given) : order(std::move(given)), files(*order.files) {}
+
+    const CheckOrder order;
+    host::FileSystem& files;
+
+    // Set by the first task, before the readers start.
+    std::shared_ptr<const DatIndex> dats;
+    bool hasDats = false;
+    std::unique_ptr<const ScanRules> rules;
+    QString prefix;
+    std::vector<QString> toRead;
+
+    std::atomic<std::size_t> next{0}; ///< the next ROM of toRead to read
+    std::atomic<int> readers{0};      ///< the readers not yet ended
+    std::mutex batchMutex;
+    RomIdentities::Batch batch;
+    QElapsedTimer sinceSent;
+};
+
+RomIdentities::Batch EmptyBatch(bool hasDats) {
+    return {hasDats, -1, {}, false, false, {}};
+}
+
+/// Reads the ROMs of the check until none is left or it is stopped; the last reader to end ends
+/// the check: it writes the cache and sends the last batch.
+void ReadRoms(CheckRun& run) {
+    const std::atomic<bool>& stop = *run.order.stop;
+    for (std::size_t i = run.next++; i < run.toRead.size() && !stop; i = run.next++) {
+        const QString path = run.prefix + run.toRead[i];
+        RomIdentity identity;
+        std::optional<RomScan> cached;
+        if (const auto facts = run.files.fileFacts(path)) {
+            const std::lock_guard lock(run.order.shared->cacheMutex);
+            cached = run.order.shared->cache.find(path, *facts);
+        }
+        // A scan that lacks a SHA-1 a DAT now wants is made again.
+        if (cached && run.rules->lacksWantedHash(*cached))
+            cached.reset();
+        if (cached) {
+            identity.scan = *cached;
+        } else {
+            identity.scan = ScanRom(run.files, path, *run.rules);
+            for (int again = 1; identity.scan.outcome == RomScan::Outcome::Changed &&
+                                again < ReadsOfAChangingRom && !stop;
+                 ++again)
+                identity.scan = ScanRom(run.files, path, *run.rules);
+            const std::lock_guard lock(run.order.shared->cacheMutex);
+            run.order.shared->cache.store(path, identity.scan);
+        }
+        if (run.hasDats && identity.scan.outcome == RomScan::Outcome::Hashed)
+            identity.identification =
+                run.dats->identify(identity.scan.hashes, NameInDat(run.toRead[i], identity.scan));
+
+        const std::lock_guard lock(run.batchMutex);
+        run.batch.identities.append({run.toRead[i], std::move(identity)});
+        if (run.sinceSent.hasExpired(RomIdentities::BatchMs)) {
+            run.order.post(std::exchange(run.batch, EmptyBatch(run.hasDats)));
+            run.sinceSent.start();
+        }
+    }
+    if (--run.readers > 0 || stop)
+        return; // a stopped check writes nothing; what it read stays in memory
+    SaveCache(run.files, run.order.places.cacheFile, run.prefix, run.order.names, *run.order.shared,
+              run.order.warn);
+    const std::lock_guard lock(run.batchMutex);
+    run.batch.over = true;
+    run.batch.foundNoDats = !run.hasDats;
+    run.order.post(std::move(run.batch));
+}
+
+/// The check's first task: reads the DATs (or takes the index kept), then reads the ROMs with
+/// as many readers as ThreadsAtMost allows.
+void StartCheck(const std::shared_ptr<CheckRun>& run) {
+    QStringList datFolders{run->order.folder};
+    if (!run->order.places.datFolder.isEmpty())
+        datFolders.prepend(run->order.places.datFolder);
+    run->dats =
+        DatsFor(run->files, datFolders, *run->order.shared, *run->order.stop, run->order.warn);
+    if (!run->dats)
         return;
-    const bool hasDats = !dats->empty();
-    const ScanRules rules(order.filePattern, dats.get());
-    const QString prefix = WithFinalSeparator(order.folder);
+    run->hasDats = !run->dats->empty();
+    run->rules = std::make_unique<const ScanRules>(run->order.filePattern, run->dats.get());
+    run->prefix = WithFinalSeparator(run->order.folder);
 
     // Without DATs only archives are read: their tooltip names the ROM inside.
-    std::vector<QString> toRead;
-    for (const QStringView name : order.names) {
-        if (hasDats || rules.isArchive(name))
-            toRead.push_back(name.toString());
+    for (const QStringView name : run->order.names) {
+        if (run->hasDats || run->rules->isArchive(name))
+            run->toRead.push_back(name.toString());
     }
-    post({hasDats, int(toRead.size()), dats->systems(), false, false, {}});
-    if (!toRead.empty())
-        LoadCache(files, places.cacheFile, shared);
+    run->order.post(
+        {run->hasDats, int(run->toRead.size()), run->dats->systems(), false, false, {}});
+    if (!run->toRead.empty())
+        LoadCache(run->files, run->order.places.cacheFile, *run->order.shared);
 
-    std::mutex batchMutex;
-    RomIdentities::Batch batch{hasDats, -1, {}, false, false, {}};
-    QElapsedTimer sinceSent;
-    sinceSent.start();
-    std::atomic<std::size_t> next{0};
-    const auto read = [&] {
-        for (std::size_t i = next++; i < toRead.size() && !stop; i = next++) {
-            const QString path = prefix + toRead[i];
-            RomIdentity identity;
-            std::optional<RomScan> cached;
-            if (const auto facts = files.fileFacts(path)) {
-                const std::lock_guard lock(shared.cacheMutex);
-                cached = shared.cache.find(path, *facts);
-            }
-            // A scan that lacks a SHA-1 a DAT now wants is made again.
-            if (cached && rules.lacksWantedHash(*cached))
-                cached.reset();
-            if (cached) {
-                identity.scan = *cached;
-            } else {
-                identity.scan = ScanRom(files, path, rules);
-                for (int again = 1; identity.scan.outcome == RomScan::Outcome::Changed &&
-                                    again < ReadsOfAChangingRom && !stop;
-                     ++again)
-                    identity.scan = ScanRom(files, path, rules);
-                const std::lock_guard lock(shared.cacheMutex);
-                shared.cache.store(path, identity.scan);
-            }
-            if (hasDats && identity.scan.outcome == RomScan::Outcome::Hashed)
-                identity.identification =
-                    dats->identify(identity.scan.hashes, NameInDat(toRead[i], identity.scan));
-
-            const std::lock_guard lock(batchMutex);
-            batch.identities.append({toRead[i], std::move(identity)});
-            if (sinceSent.hasExpired(RomIdentities::BatchMs)) {
-                post(std::exchange(batch, RomIdentities::Batch{hasDats, -1, {}, false, false, {}}));
-                sinceSent.start();
-            }
-        }
-    };
+    run->batch = EmptyBatch(run->hasDats);
+    run->sinceSent.start();
     const int threads = std::clamp(QThread::idealThreadCount(), 1, RomIdentities::ThreadsAtMost);
-    std::vector<std::thread> readers;
-    for (int i = 1; i < threads && std::size_t(i) < toRead.size(); ++i)
-        readers.emplace_back(read);
-    read();
-    for (std::thread& reader : readers)
-        reader.join(); // the check's own readers, on the check's thread
-    if (stop)
-        return; // a stopped check writes nothing; what it read stays in memory
-    SaveCache(files, places.cacheFile, prefix, order.names, shared, warn);
-    batch.over = true;
-    batch.foundNoDats = !hasDats;
-    post(std::move(batch));
+    const int readers = int(std::clamp<std::size_t>(run->toRead.size(), 1, std::size_t(threads)));
+    run->readers = readers;
+    for (int i = 1; i < readers; ++i)
+        run->order.startReader([run] { ReadRoms(*run); });
+    ReadRoms(*run);
 }
 
 } // namespace
@@ -302,20 +284,11 @@ void RunCheck(host::FileSystem& files, const IdentityPlaces& places, const Check
 RomIdentities::RomIdentities(host::FileSystem& files, IdentityPlaces places,
                              std::function<void(const QString&)> warn, QObject* parent)
     : QObject(parent), m_files(files), m_places(std::move(places)), m_warn(std::move(warn)),
-      m_shared(std::make_shared<Shared>()), m_mailbox(std::make_shared<Mailbox>()) {
-    m_mailbox->target = this;
-}
+      m_shared(std::make_shared<Shared>()) {}
 
 RomIdentities::~RomIdentities() {
     stop();
-    const std::lock_guard lock(m_mailbox->mutex);
-    m_mailbox->target = nullptr;
-}
-
-bool RomIdentities::WaitForStoppedChecks(std::chrono::milliseconds limit) {
-    RunningChecks& running = Running();
-    std::unique_lock lock(running.mutex);
-    return running.ended.wait_for(lock, limit, [&] { return running.count == 0; });
+    // m_workers goes first, waiting for the stopped check: it reads through m_files.
 }
 
 int RomIdentities::datIndexBuilds() const {
@@ -340,24 +313,26 @@ void RomIdentities::check(const QString& folder, const host::NameList& names,
     m_noDatsIn.clear();
 
     const int number = ++m_jobNumber;
-    m_mailbox->expect(number);
-    m_job = std::make_shared<Job>();
-    auto post = [mailbox = m_mailbox, number](Batch&& batch) {
-        mailbox->post(number, std::move(batch));
-    };
-    {
-        const std::lock_guard lock(Running().mutex);
-        ++Running().count;
-    }
-    std::thread([job = m_job, shared = m_shared, &files = m_files, places = m_places,
-                 order = CheckOrder{folder, names, filePattern}, post = std::move(post),
-                 warn = m_warn] {
-        RunCheck(files, places, order, *shared, job->stop, post, warn);
-        RunningChecks& running = Running();
-        const std::lock_guard lock(running.mutex);
-        --running.count;
-        running.ended.notify_all();
-    }).detach();
+    m_job = std::make_shared<std::atomic<bool>>(false);
+    // The folders are made absolute here, on the window's thread: the current folder may change
+    // (a launch changes it) while the check reads.
+    IdentityPlaces places{host::AbsolutePath(m_files, m_places.datFolder),
+                          host::AbsolutePath(m_files, m_places.cacheFile)};
+    auto run = std::make_shared<CheckRun>(CheckOrder{
+        &m_files,
+        std::move(places),
+        host::AbsolutePath(m_files, folder),
+        names,
+        filePattern,
+        m_shared,
+        m_job,
+        [this, number](Batch&& batch) {
+            PostTo(this, [this, number, batch = std::move(batch)] { receive(number, batch); });
+        },
+        m_warn,
+        [this](std::function<void()> read) { m_workers.start(std::move(read)); },
+    });
+    m_workers.start([run] { StartCheck(run); });
 }
 
 void RomIdentities::cancel() {
@@ -368,10 +343,10 @@ void RomIdentities::cancel() {
 bool RomIdentities::stop() {
     if (!m_job)
         return false;
-    m_job->stop = true; // the check ends on its own; it is not waited for
+    *m_job = true; // the check ends on its own; it is not waited for
     m_job.reset();
-    m_mailbox->expect(++m_jobNumber); // what the stopped check still posts is dropped
-    m_datsMayHaveChanged = true;      // it may have stopped before it looked
+    ++m_jobNumber;               // what the stopped check still posts is dropped
+    m_datsMayHaveChanged = true; // it may have stopped before it looked
     return true;
 }
 
@@ -386,11 +361,6 @@ const RomIdentity* RomIdentities::held(const QString& folder, const QString& fil
         return nullptr;
     const auto identity = m_identities.constFind(fileName);
     return identity == m_identities.cend() ? nullptr : &*identity;
-}
-
-void RomIdentities::takeMail() {
-    for (const auto& [jobNumber, batch] : m_mailbox->take())
-        receive(jobNumber, batch);
 }
 
 void RomIdentities::receive(int jobNumber, const Batch& batch) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cross_thread.h"
 #include "host/file_system.h"
 #include "host/name_list.h"
 #include "identify/dat_index.h"
@@ -10,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +37,9 @@ struct RomIdentity {
 /// for the folder and pattern they were checked for. Without DATs only archives are read (their
 /// tooltip names the ROM inside); plain ROMs are not hashed.
 ///
-/// The window never waits for a check: a check that is stopped (by a new one, cancel() or the
-/// destructor) is abandoned. It stops at its next DAT or ROM, what it still sends is dropped, and
-/// it writes nothing (the hashes it found stay in memory for the next check). The DAT index is
+/// The window never waits for a check: a check that is stopped (by a new one or cancel()) is
+/// abandoned. It stops at its next DAT or ROM, what it still sends is dropped, and it writes
+/// nothing (the hashes it found stay in memory for the next check). The DAT index is
 /// kept between checks and built again, on the check's thread, only when a DAT file comes, goes
 /// or changes (its path, size or modification time).
 class RomIdentities final : public QObject {
@@ -55,22 +56,24 @@ public:
 
     /// Reads through `files`, on the checks' threads only and alongside the window's own calls:
     /// listFiles, fileFacts, readFile and readFileHead for the DATs and the ROMs, makeFolder and
-    /// writeFile for the cache; each must be safe from any thread. `files` must outlive every
-    /// check, also those still ending after this object is gone: see WaitForStoppedChecks.
-    /// Problems with DATs go to `warn`, on a check's thread, each once while the DAT stays as it
-    /// is.
+    /// writeFile for the cache; each must be safe from any thread. `files` must outlive this
+    /// object, whose checks end before it does. Relative folders are taken from the current
+    /// folder when a check starts. Problems with DATs go to `warn`, on a check's thread, each
+    /// once while the DAT stays as it is.
     RomIdentities(host::FileSystem& files, IdentityPlaces places,
                   std::function<void(const QString&)> warn, QObject* parent = nullptr);
-    /// Stops the check under way without waiting for it.
+    /// Stops the check under way and waits for it to end (at its next DAT or ROM), at most as
+    /// long as Workers::SetEnd says: the checks read through `files`.
     ~RomIdentities() override;
     RomIdentities(const RomIdentities&) = delete;
     RomIdentities& operator=(const RomIdentities&) = delete;
 
     /// Checks the ROMs `names` of `folder`, listed by `filePattern`, in place of a check under
-    /// way (which is stopped). Another folder or pattern forgets the results held. Nothing is
-    /// started (no thread, no read) when there can be nothing to find: the pattern names no
-    /// archive, the last check of this folder found no DAT, and no DAT may have come since (see
-    /// datsMayHaveChanged).
+    /// way (which is stopped). A relative `folder` is read where it names now, whatever the
+    /// current folder becomes while the check runs; results answer for `folder` as given. Another
+    /// folder or pattern forgets the results held. Nothing is started (no thread, no read) when
+    /// there can be nothing to find: the pattern names no archive, the last check of this folder
+    /// found no DAT, and no DAT may have come since (see datsMayHaveChanged).
     void check(const QString& folder, const host::NameList& names, const QString& filePattern);
     /// Stops the check under way, if any, at once; finished() follows at once.
     void cancel();
@@ -97,11 +100,6 @@ public:
     /// How many times the DAT files were read and indexed since this object was made.
     int datIndexBuilds() const;
 
-    /// Waits at most `limit` for the checks still running in the process (stopped ones
-    /// included) to end; true when none runs. Whoever ends the file system that checks read
-    /// through calls it first: the program at its end, a test before its file system goes.
-    static bool WaitForStoppedChecks(std::chrono::milliseconds limit);
-
 signals:
     /// More ROMs are known.
     void progressed();
@@ -109,10 +107,6 @@ signals:
     void finished();
 
 private:
-    struct Job;
-    struct Mailbox;
-    /// Takes the batches the checks sent, on the window's thread.
-    void takeMail();
     void receive(int jobNumber, const Batch& batch);
     bool stop();
 
@@ -120,8 +114,7 @@ private:
     IdentityPlaces m_places;
     std::function<void(const QString&)> m_warn;
     std::shared_ptr<Shared> m_shared;
-    std::shared_ptr<Mailbox> m_mailbox; ///< how the checks reach this object while it lives
-    std::shared_ptr<Job> m_job;
+    std::shared_ptr<std::atomic<bool>> m_job; ///< the stop of the check under way; none: none runs
     int m_jobNumber = 0;
     QString m_folder;
     QString m_pattern;
@@ -132,6 +125,8 @@ private:
     QString m_noDatsIn; ///< the folder whose last finished check found no DAT; empty: none
     int m_known = 0;
     int m_toKnow = 0;
+    /// The checks' threads; last, so that they end before the rest of the object goes.
+    Workers m_workers{ThreadsAtMost + 1};
 };
 
 } // namespace vantro

@@ -323,3 +323,33 @@ TEST(FolderFollowNotes, NamesOfAnotherPatternAreToldWhenTheyChange) {
     }
     EXPECT_EQ(listed.last().at(0).value<host::NameList>().size(), 2); // a.nes, b.nes
 }
+
+// A relative folder is listed where it named when it was given to follow, though the current
+// folder changes (as a launch changes it) before the listing reads it.
+TEST(FolderFollowFolder, ARelativeFolderIsListedWhereItNamedWhenItWasGiven) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    MakeFolder(root.path() + u"/a/roms"_s);
+    MakeFolder(root.path() + u"/b/roms"_s);
+    WriteFile(root.path() + u"/a/roms/given.nes"_s);
+    WriteFile(root.path() + u"/b/roms/other.nes"_s);
+    host::NativeFileSystem files;
+    const QString startFolder = files.currentFolder();
+    struct BackToStart {
+        host::NativeFileSystem& files;
+        const QString& folder;
+        ~BackToStart() { files.changeFolder(folder); }
+    } backToStart{files, startFolder};
+
+    auto ownWatch = std::make_unique<FakeFolderWatch>();
+    FakeFolderWatch& watch = *ownWatch;
+    FolderFollow follow(std::move(ownWatch), files);
+    QSignalSpy listed(&follow, &FolderFollow::listed);
+    files.changeFolder(root.path() + u"/a"_s);
+    follow.follow(u"roms"_s, FilePattern(u"*.nes"_s));
+    files.changeFolder(root.path() + u"/b"_s);
+    watch.fire();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listed.isEmpty(); }, FollowWaitMs));
+    EXPECT_EQ(listed.last().at(0).value<host::NameList>().toStringList(),
+              QStringList{u"given.nes"_s});
+}

@@ -2,6 +2,7 @@
 // buttons, Escape and close box, and the folder browser.
 #include "app/dialogs/native_dialogs.h"
 #include "host/file_names.h"
+#include "host/forwarding_file_system.h"
 #include "host/native_file_system.h"
 #include "support/posix_host_only.h"
 
@@ -377,34 +378,20 @@ namespace {
 
 /// The real file system, but for the folders of one folder: they are the ones given here, and
 /// the folders whose folders were listed are recorded.
-class ListedFolders final : public host::FileSystem {
+class ListedFolders final : public host::ForwardingFileSystem {
 public:
+    /// The base only keeps a reference to `real`, made after it: nothing is called before.
+    ListedFolders() : ForwardingFileSystem(real) {}
+
     host::NativeFileSystem real;
     QString folder;            ///< the folder whose folders are `names`
     QStringList names;         ///< its folders
     QStringList listedFolders; ///< every folder whose folders were listed, in order
 
-    QString currentFolder() override { return real.currentFolder(); }
-    void changeDrive(const QString& path) override { real.changeDrive(path); }
-    void changeFolder(const QString& path) override { real.changeFolder(path); }
-    host::NameList listFiles(const QString& path) override { return real.listFiles(path); }
     host::NameList listFolders(const QString& path, bool hiddenToo) override {
         listedFolders << path;
         return path == folder ? host::NameList(names) : real.listFolders(path, hiddenToo);
     }
-    bool exists(const QString& path) override { return real.exists(path); }
-    qint64 folderStamp(const QString& path) override { return real.folderStamp(path); }
-    QByteArray readFile(const QString& path) override { return real.readFile(path); }
-    std::optional<host::FileFacts> fileFacts(const QString& path) override {
-        return real.fileFacts(path);
-    }
-    host::FileHead readFileHead(const QString& path, qsizetype count) override {
-        return real.readFileHead(path, count);
-    }
-    void writeFile(const QString& path, const QByteArray& content) override {
-        real.writeFile(path, content);
-    }
-    void makeFolder(const QString& path) override { real.makeFolder(path); }
 };
 
 } // namespace

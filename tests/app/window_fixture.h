@@ -63,8 +63,6 @@ protected:
         state.history.reset();
         state.identities.reset(); // stops its check
         EXPECT_TRUE(fake.dialogs.allAnswersUsed());
-        // The checks the window stopped read through `fake.files`, which goes with the test.
-        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
     }
 
     void addRoms(const QStringList& names) {

@@ -1,22 +1,28 @@
 // The check of a folder against the DATs: both DAT folders, the cache that spares the second
 // start every read, archives read without DATs, a cache that cannot be trusted, the DAT index
-// kept between checks, and a check stopped while one of its reads is held open.
+// kept between checks, a check stopped or its owner destroyed while one of its reads is held
+// open, and a relative folder read where it named when the check began.
 
 #include "identify/rom_identities.h"
 
+#include "host/native_file_system.h"
 #include "identify/hash_cache.h"
 #include "support/holding_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/test_archives.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace vantro {
 using namespace Qt::StringLiterals;
@@ -39,31 +45,31 @@ QString Crc(quint32 crc) {
     return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }
 
+/// A headerless XML DAT: a.nes by the bytes of InesRom('a'), b.nes by name only.
+QByteArray TestDat() {
+    const HashedBytes a = *HashRom(InesRom('a')).withoutHeader;
+    return (u"<?xml version=\"1.0\"?>\n<datafile>\n"
+            "<header><name>Test - Console</name></header>\n"
+            "<game name=\"Example Quest (USA)\"><rom name=\"a.nes\" size=\""_s +
+            QString::number(a.size) + u"\" crc=\""_s + Crc(a.crc32) + u"\" sha1=\""_s +
+            Hex(a.sha1) +
+            u"\"/></game>\n"
+            "<game name=\"Other Quest (USA)\"><rom name=\"b.nes\" size=\"5\" "
+            "crc=\"00000000\" sha1=\"0000000000000000000000000000000000000000\"/>"
+            "</game>\n</datafile>\n"_s)
+        .toUtf8();
+}
+
 class RomIdentitiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         files.addFile(u"/roms/a.nes"_s, InesRom('a'));
         files.addFile(u"/roms/b.nes"_s, InesRom('b'));
         files.addFile(u"/roms/c.nes"_s, InesRom('c') + "longer");
-        // A headerless XML DAT in the DAT folder: a.nes by its bytes, b.nes by name only.
-        const HashedBytes a = *HashRom(InesRom('a')).withoutHeader;
-        files.addFile(u"/data/dat/set.dat"_s,
-                      (u"<?xml version=\"1.0\"?>\n<datafile>\n"
-                       "<header><name>Test - Console</name></header>\n"
-                       "<game name=\"Example Quest (USA)\"><rom name=\"a.nes\" size=\""_s +
-                       QString::number(a.size) + u"\" crc=\""_s + Crc(a.crc32) + u"\" sha1=\""_s +
-                       Hex(a.sha1) +
-                       u"\"/></game>\n"
-                       "<game name=\"Other Quest (USA)\"><rom name=\"b.nes\" size=\"5\" "
-                       "crc=\"00000000\" sha1=\"0000000000000000000000000000000000000000\"/>"
-                       "</game>\n</datafile>\n"_s)
-                          .toUtf8());
+        files.addFile(u"/data/dat/set.dat"_s, TestDat());
     }
 
-    void TearDown() override {
-        held.release();
-        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
-    }
+    void TearDown() override { held.release(); }
 
     std::unique_ptr<RomIdentities> made() {
         return std::make_unique<RomIdentities>(held, places, [this](const QString& warning) {
@@ -258,7 +264,7 @@ TEST_F(RomIdentitiesTest, AStoppedCheckNeverHoldsTheWindowAndItsResultsNeverAnsw
         const char* name;
         std::function<void()> before; ///< changes the files once the first check is over
         QString heldPath;             ///< the read held open during the second check
-        /// What the window's thread does while the read is held; may end `identities`.
+        /// What the window's thread does while the read is held.
         std::function<void(std::unique_ptr<RomIdentities>&)> whileHeld;
         QString folder; ///< the folder whose results are looked at afterwards
         const char16_t* rom;
@@ -293,13 +299,6 @@ TEST_F(RomIdentitiesTest, AStoppedCheckNeverHoldsTheWindowAndItsResultsNeverAnsw
          u"/roms"_s,
          u"a.nes",
          Verdict::Verified},
-        {"destroyed",
-         {},
-         u"/roms/b.nes"_s,
-         [](auto& identities) { identities.reset(); },
-         u"/roms"_s,
-         u"a.nes",
-         std::nullopt},
         {"a DAT added",
          [this] {
              files.addFile(u"/data/dat/more.dat"_s,
@@ -329,25 +328,79 @@ TEST_F(RomIdentitiesTest, AStoppedCheckNeverHoldsTheWindowAndItsResultsNeverAnsw
         // Without the cache every ROM is read again, so the held one is met.
         identities = made();
         files.removeFile(places.cacheFile);
-        ASSERT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
         held.hold(test.heldPath);
         identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
         ASSERT_TRUE(held.waitUntilHolding()) << "the held read never came";
         test.whileHeld(identities);
         EXPECT_TRUE(held.holding()) << "the window's thread waited for the held read";
-        const qsizetype writesBefore = files.writtenPaths().size();
         held.release();
-        if (!identities) {
-            EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
-            EXPECT_EQ(files.writtenPaths().size(), writesBefore) << "a stopped check wrote";
-            continue;
-        }
         if (!identities->isChecking())
             checkAll(*identities, test.folder);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !identities->isChecking(); }, 10000));
         EXPECT_EQ(verdict(*identities, test.folder, QString::fromUtf16(test.rom)), test.expected);
-        EXPECT_TRUE(RomIdentities::WaitForStoppedChecks(std::chrono::seconds(10)));
     }
+}
+
+// Its end is the one place that waits: destroyed while a read of its check is held open, the
+// object goes only once the check has ended (it reads through `held`), and the check writes
+// nothing.
+TEST_F(RomIdentitiesTest, DestroyedWhileAReadIsHeldItWaitsForItsCheckWhichWritesNothing) {
+    checked();
+    files.removeFile(places.cacheFile);
+    auto identities = made();
+    held.hold(u"/roms/b.nes"_s);
+    identities->check(u"/roms"_s, files.listFiles(u"/roms"_s), u"*.nes"_s);
+    ASSERT_TRUE(held.waitUntilHolding()) << "the held read never came";
+    const qsizetype writesBefore = files.writtenPaths().size();
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = true;
+        held.release();
+    });
+    identities.reset();
+    EXPECT_TRUE(released) << "the object went while its check still read through it";
+    EXPECT_FALSE(held.holding());
+    releaser.join();
+    EXPECT_EQ(files.writtenPaths().size(), writesBefore) << "a stopped check wrote";
+}
+
+// A relative ROM folder is read where it named when the check was given, though the current
+// folder changes (as a launch changes it) before the check reads it; the results answer for the
+// folder as it was named.
+TEST(RomIdentitiesFolder, ARelativeFolderIsReadWhereItNamedWhenTheCheckBegan) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = QDir::cleanPath(temp.path());
+    host::NativeFileSystem native;
+    native.makeFolder(root + u"/a/roms"_s);
+    native.makeFolder(root + u"/b/roms"_s);
+    native.makeFolder(root + u"/dat"_s);
+    native.writeFile(root + u"/a/roms/a.nes"_s, InesRom('a'));
+    native.writeFile(root + u"/b/roms/a.nes"_s, InesRom('b')); // another ROM of the same name
+    native.writeFile(root + u"/dat/set.dat"_s, TestDat());
+    const QString startFolder = native.currentFolder();
+    struct BackToStart {
+        host::NativeFileSystem& files;
+        const QString& folder;
+        ~BackToStart() { files.changeFolder(folder); }
+    } backToStart{native, startFolder};
+
+    testing::HoldingFileSystem held(native);
+    RomIdentities identities(held, {root + u"/dat"_s, root + u"/cache/rom-hashes"_s},
+                             [](const QString&) {});
+    native.changeFolder(root + u"/a"_s);
+    held.hold(root + u"/dat"_s); // the check's first read: the DAT folder's listing
+    identities.check(u"roms"_s, native.listFiles(u"roms"_s), u"*.nes"_s);
+    ASSERT_TRUE(held.waitUntilHolding()) << "the held listing never came";
+    native.changeFolder(root + u"/b"_s);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !identities.isChecking(); }, 10000));
+    const std::optional<RomIdentity> identity = identities.find(u"roms"_s, u"a.nes"_s);
+    ASSERT_TRUE(identity);
+    ASSERT_TRUE(identity->identification);
+    EXPECT_EQ(identity->identification->verdict, Identification::Verdict::Verified)
+        << "the ROM of the folder the current folder moved to was read";
 }
 
 // A ROM cached without the SHA-1 of its whole bytes (no DAT listed their CRC32 and size) is read

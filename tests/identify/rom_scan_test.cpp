@@ -198,6 +198,9 @@ public:
     host::NameList listFiles(const QString& /*folder*/) override {
         return unexpected<host::NameList>();
     }
+    host::NameList listBrokenLinks(const QString& /*folder*/) override {
+        return unexpected<host::NameList>();
+    }
     host::NameList listFolders(const QString& /*folder*/, bool /*hiddenToo*/) override {
         return unexpected<host::NameList>();
     }

@@ -4,7 +4,7 @@
 // until the test lets it go: the test sees what its caller does meanwhile (returns at once, or
 // waits). Safe to call from any thread.
 
-#include "host/file_system.h"
+#include "host/forwarding_file_system.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,11 +12,12 @@
 
 namespace vantro::testing {
 
-class HoldingFileSystem final : public host::FileSystem {
+class HoldingFileSystem final : public host::ForwardingFileSystem {
 public:
-    explicit HoldingFileSystem(host::FileSystem& inner) : m_inner(inner) {}
+    explicit HoldingFileSystem(host::FileSystem& inner) : ForwardingFileSystem(inner) {}
 
-    /// From now on, a read (readFile, readFileHead) of `path` waits until release().
+    /// From now on, a read of `path` (readFile, readFileHead, or listFiles of a folder) waits
+    /// until release().
     void hold(const QString& path) {
         const std::lock_guard lock(m_mutex);
         m_held = path;
@@ -38,30 +39,18 @@ public:
         return m_holding > 0;
     }
 
-    QString currentFolder() override { return m_inner.currentFolder(); }
-    void changeDrive(const QString& path) override { m_inner.changeDrive(path); }
-    void changeFolder(const QString& folder) override { m_inner.changeFolder(folder); }
-    host::NameList listFiles(const QString& folder) override { return m_inner.listFiles(folder); }
-    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
-        return m_inner.listFolders(folder, hiddenToo);
+    host::NameList listFiles(const QString& folder) override {
+        waitIfHeld(folder);
+        return inner().listFiles(folder);
     }
-    bool exists(const QString& path) override { return m_inner.exists(path); }
-    qint64 folderStamp(const QString& folder) override { return m_inner.folderStamp(folder); }
     QByteArray readFile(const QString& path) override {
         waitIfHeld(path);
-        return m_inner.readFile(path);
-    }
-    std::optional<host::FileFacts> fileFacts(const QString& path) override {
-        return m_inner.fileFacts(path);
+        return inner().readFile(path);
     }
     host::FileHead readFileHead(const QString& path, qsizetype count) override {
         waitIfHeld(path);
-        return m_inner.readFileHead(path, count);
+        return inner().readFileHead(path, count);
     }
-    void writeFile(const QString& path, const QByteArray& content) override {
-        m_inner.writeFile(path, content);
-    }
-    void makeFolder(const QString& folder) override { m_inner.makeFolder(folder); }
 
 private:
     void waitIfHeld(const QString& path) {
@@ -74,7 +63,6 @@ private:
         --m_holding;
     }
 
-    host::FileSystem& m_inner;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QString m_held;

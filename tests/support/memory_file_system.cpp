@@ -133,6 +133,16 @@ host::NameList MemoryFileSystem::listFiles(const QString& folder) {
     return found->files;
 }
 
+host::NameList MemoryFileSystem::listBrokenLinks(const QString& folder) {
+    const std::lock_guard lock(m_mutex);
+    const QString clean = QDir::cleanPath(folder);
+    if (!m_folders.contains(clean))
+        fail(ErrorNumber::PathNotFound, folder);
+    if (m_denied.contains(clean))
+        fail(ErrorNumber::PermissionDenied, folder);
+    return {};
+}
+
 host::NameList MemoryFileSystem::listFolders(const QString& folder, bool hiddenToo) {
     const std::lock_guard lock(m_mutex);
     const QString clean = QDir::cleanPath(folder);

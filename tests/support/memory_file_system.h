@@ -66,6 +66,8 @@ public:
     void changeDrive(const QString& path) override;
     void changeFolder(const QString& folder) override;
     host::NameList listFiles(const QString& folder) override;
+    /// None: a file system in memory has no links. Throws as listFiles does.
+    host::NameList listBrokenLinks(const QString& folder) override;
     host::NameList listFolders(const QString& folder, bool hiddenToo) override;
     bool exists(const QString& path) override;
     qint64 folderStamp(const QString& folder) override;

@@ -37,19 +37,19 @@ void FakeStore::commit() {
 
 std::optional<host::FileFacts> CountingFileSystem::fileFacts(const QString& path) {
     ++factLooks;
-    return real.fileFacts(path);
+    return ForwardingFileSystem::fileFacts(path);
 }
 
 host::NameList CountingFileSystem::listFiles(const QString& folder) {
     m_listings.note(folder);
-    return real.listFiles(folder);
+    return ForwardingFileSystem::listFiles(folder);
 }
 
 host::FileHead CountingFileSystem::readFileHead(const QString& path, qsizetype count) {
     if (beforeHeadRead)
         beforeHeadRead(path);
     ++headReads;
-    return real.readFileHead(path, count);
+    return ForwardingFileSystem::readFileHead(path, count);
 }
 
 std::optional<QString> FakeStore::value(const QString& section, const QString& key) const {

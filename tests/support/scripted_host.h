@@ -4,6 +4,7 @@
 // program starts and an observable "end at once". Every box is recorded with its prompt, style
 // and title; a box for which no answer was scripted fails the test.
 
+#include "host/forwarding_file_system.h"
 #include "host/host.h"
 #include "host/native_file_system.h"
 #include "support/listing_log.h"
@@ -108,8 +109,11 @@ public:
 };
 
 /// The real file system, counting the looks at files and the reads of their first bytes.
-class CountingFileSystem final : public host::FileSystem {
+class CountingFileSystem final : public host::ForwardingFileSystem {
 public:
+    /// The base only keeps a reference to `real`, made after it: nothing is called before.
+    CountingFileSystem() : ForwardingFileSystem(real) {}
+
     host::NativeFileSystem real;
     std::atomic<int> factLooks{0}; ///< fileFacts calls (from any thread)
     std::atomic<int> headReads{0}; ///< readFileHead calls (from any thread)
@@ -120,22 +124,9 @@ public:
     /// How many times `folder` was listed (listFiles, from any thread).
     int listingsOf(const QString& folder) const { return m_listings.of(folder); }
 
-    QString currentFolder() override { return real.currentFolder(); }
-    void changeDrive(const QString& path) override { real.changeDrive(path); }
-    void changeFolder(const QString& folder) override { real.changeFolder(folder); }
     host::NameList listFiles(const QString& folder) override;
-    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
-        return real.listFolders(folder, hiddenToo);
-    }
-    bool exists(const QString& path) override { return real.exists(path); }
-    qint64 folderStamp(const QString& folder) override { return real.folderStamp(folder); }
-    QByteArray readFile(const QString& path) override { return real.readFile(path); }
     std::optional<host::FileFacts> fileFacts(const QString& path) override;
     host::FileHead readFileHead(const QString& path, qsizetype count) override;
-    void writeFile(const QString& path, const QByteArray& content) override {
-        real.writeFile(path, content);
-    }
-    void makeFolder(const QString& folder) override { real.makeFolder(folder); }
 
 private:
     ListingLog m_listings;

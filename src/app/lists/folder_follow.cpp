@@ -1,6 +1,8 @@
 #include "app/lists/folder_follow.h"
 
+#include "common/cross_thread.h"
 #include "common/runtime_error.h"
+#include "host/forwarding_file_system.h"
 
 #include <utility>
 
@@ -10,42 +12,22 @@ namespace {
 
 /// The file system as ListMatchingFiles sees it, keeping aside the names of its listing that
 /// match `noted`: one read of the folder serves both.
-class NotingFiles final : public host::FileSystem {
+class NotingFiles final : public host::ForwardingFileSystem {
 public:
     NotingFiles(host::FileSystem& files, const FilePattern& noted)
-        : m_files(files), m_noted(noted) {}
+        : ForwardingFileSystem(files), m_noted(noted) {}
     QStringList notedNames;
 
     host::NameList listFiles(const QString& folder) override {
-        host::NameList names = m_files.listFiles(folder);
+        host::NameList names = inner().listFiles(folder);
         for (const QStringView name : names)
             if (m_noted.matches(name))
                 notedNames << name.toString();
         notedNames.sort();
         return names;
     }
-    QString currentFolder() override { return m_files.currentFolder(); }
-    void changeDrive(const QString& path) override { m_files.changeDrive(path); }
-    void changeFolder(const QString& folder) override { m_files.changeFolder(folder); }
-    host::NameList listFolders(const QString& folder, bool hiddenToo) override {
-        return m_files.listFolders(folder, hiddenToo);
-    }
-    bool exists(const QString& path) override { return m_files.exists(path); }
-    qint64 folderStamp(const QString& folder) override { return m_files.folderStamp(folder); }
-    QByteArray readFile(const QString& path) override { return m_files.readFile(path); }
-    std::optional<host::FileFacts> fileFacts(const QString& path) override {
-        return m_files.fileFacts(path);
-    }
-    host::FileHead readFileHead(const QString& path, qsizetype count) override {
-        return m_files.readFileHead(path, count);
-    }
-    void writeFile(const QString& path, const QByteArray& content) override {
-        m_files.writeFile(path, content);
-    }
-    void makeFolder(const QString& folder) override { m_files.makeFolder(folder); }
 
 private:
-    host::FileSystem& m_files;
     const FilePattern& m_noted;
 };
 
@@ -60,16 +42,16 @@ FolderFollow::FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileS
     connect(m_watch.get(), &host::FolderWatch::changed, this, &FolderFollow::onChanged);
 }
 
-FolderFollow::~FolderFollow() {
-    if (m_worker.joinable())
-        m_worker.join();
-}
+FolderFollow::~FolderFollow() = default; // m_workers goes first, waiting for its tasks
 
 void FolderFollow::follow(const QString& folder, const FilePattern& pattern) {
     if (m_following && folder == m_folder && pattern == m_pattern)
         return;
     stop();
     m_folder = folder;
+    // Made absolute here, on the window's thread: the current folder may change (a launch
+    // changes it) before the listing reads the folder.
+    m_absoluteFolder = host::AbsolutePath(m_files, folder);
     m_pattern = pattern;
     m_following = true;
     m_notedNames.reset();
@@ -98,56 +80,39 @@ void FolderFollow::startListing() {
         return;
     m_listing = true;
     m_changedAgain = false;
-    const quint64 generation = m_generation;
-    if (m_worker.joinable())
-        m_worker.join(); // it handed over its listing, its last step: it has ended or is ending
-    m_worker =
-        std::thread([this, generation, folder = m_folder, pattern = m_pattern, noted = m_noted] {
-            Listing listing{generation, true, {}, {}};
-            try {
-                if (noted) {
-                    NotingFiles files(m_files, *noted);
-                    listing.names = ListMatchingFiles(files, folder, pattern);
-                    listing.noted = std::move(files.notedNames);
-                } else {
-                    listing.names = ListMatchingFiles(m_files, folder, pattern);
-                }
-            } catch (const RuntimeError&) {
-                listing.ok = false;
+    m_workers.start([this, generation = m_generation, folder = m_absoluteFolder,
+                     pattern = m_pattern, noted = m_noted] {
+        Listing listing{generation, true, {}, {}};
+        try {
+            if (noted) {
+                NotingFiles files(m_files, *noted);
+                listing.names = ListMatchingFiles(files, folder, pattern);
+                listing.noted = std::move(files.notedNames);
+            } else {
+                listing.names = ListMatchingFiles(m_files, folder, pattern);
             }
-            // The object outlives the worker (its destructor joins it), so the call is safe to
-            // post.
-            const std::lock_guard lock(m_listedMutex);
-            m_listed = std::move(listing);
-            QMetaObject::invokeMethod(this, &FolderFollow::takeListing, Qt::QueuedConnection);
-        });
+        } catch (const RuntimeError&) {
+            listing.ok = false;
+        }
+        // This object outlives its workers (its destructor waits for them).
+        PostTo(this, [this, listing = std::move(listing)]() mutable { onListed(listing); });
+    });
 }
 
-void FolderFollow::takeListing() {
-    std::optional<Listing> listing;
-    {
-        const std::lock_guard lock(m_listedMutex);
-        listing = std::exchange(m_listed, std::nullopt);
-    }
-    if (listing)
-        onListed(listing->generation, listing->ok, std::move(listing->names),
-                 std::move(listing->noted));
-}
-
-void FolderFollow::onListed(quint64 generation, bool ok, host::NameList names, QStringList noted) {
+void FolderFollow::onListed(Listing& listing) {
     m_listing = false;
     const bool again = std::exchange(m_changedAgain, false);
     // A listing for a folder or pattern no longer followed is dropped.
-    if (ok && generation == m_generation) {
-        if (m_noted && m_notedNames != noted) {
-            m_notedNames = std::move(noted);
+    if (listing.ok && listing.generation == m_generation) {
+        if (m_noted && m_notedNames != listing.noted) {
+            m_notedNames = std::move(listing.noted);
             emit notedNamesChanged();
         }
-        emit listed(names);
+        emit listed(listing.names);
     }
-    // A large listing takes a while to free: a thread of its own does it, off the window's thread.
-    if (!names.isEmpty())
-        std::thread([doomed = std::move(names)] {}).detach();
+    // A large listing takes a while to free: a worker does it, off the window's thread.
+    if (!listing.names.isEmpty())
+        m_workers.start([doomed = std::move(listing.names)] {});
     if (again && m_following)
         m_gather.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cross_thread.h"
 #include "host/file_system.h"
 #include "host/folder_watch.h"
 #include "roms/file_pattern.h"
@@ -8,16 +9,16 @@
 #include <QTimer>
 
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace vantro {
 
 /// Lists a folder again whenever its watch tells of a change, so that a window can follow it.
 /// Changes close together are taken as one: the first starts a short wait, and the folder is
-/// listed once when it ends. The listing (ListMatchingFiles) runs on a thread of its own,
+/// listed once when it ends. The listing (ListMatchingFiles) runs on a worker of this object,
 /// so that a large folder never holds the window; its result comes back on the window's thread.
+/// A relative folder is listed where it named when it was given to follow(), whatever the
+/// current folder becomes.
 /// A folder that cannot be listed (gone, unreadable) gives nothing: the window keeps what it
 /// shows. The file system's listFiles must allow being called from another thread, as
 /// NativeFileSystem does (it keeps no state).
@@ -29,7 +30,8 @@ public:
 
     FolderFollow(std::unique_ptr<host::FolderWatch> watch, host::FileSystem& files,
                  QObject* parent = nullptr);
-    /// Waits for a listing still running (at the program's end, or when the watch is replaced).
+    /// Waits for a listing still running (at the program's end, or when the watch is replaced),
+    /// at most as long as Workers::SetEnd says: it reads through `files`.
     ~FolderFollow() override;
     FolderFollow(const FolderFollow&) = delete;
     FolderFollow& operator=(const FolderFollow&) = delete;
@@ -56,21 +58,20 @@ signals:
 private:
     void onChanged();
     void startListing();
-    /// Takes the listing the worker left, on the window's thread.
-    void takeListing();
-    void onListed(quint64 generation, bool ok, host::NameList names, QStringList noted);
-
-    /// A listing as the worker leaves it for the window's thread.
+    /// A listing as the worker hands it to the window's thread.
     struct Listing {
         quint64 generation = 0;
         bool ok = false;
         host::NameList names;
         QStringList noted;
     };
+    /// Takes a listing on the window's thread; its names are moved out, to be freed off it.
+    void onListed(Listing& listing);
 
     std::unique_ptr<host::FolderWatch> m_watch;
     host::FileSystem& m_files;
-    QString m_folder;
+    QString m_folder;         ///< as follow() was given it
+    QString m_absoluteFolder; ///< what the listings read
     FilePattern m_pattern{QStringLiteral("*")};
     bool m_following = false;
     quint64 m_generation = 0;    ///< grows with every follow() and stop()
@@ -79,11 +80,9 @@ private:
     std::optional<FilePattern> m_noted;
     std::optional<QStringList> m_notedNames; ///< in name order; nothing before the first listing
     QTimer m_gather;
-    /// The listing's thread. It hands its listing over under m_listedMutex (a hand-over that a
-    /// race detector sees) and ends: joining it afterwards only reaps it.
-    std::thread m_worker;
-    std::mutex m_listedMutex;
-    std::optional<Listing> m_listed;
+    /// The listings and the freeing of large ones; last, so that they end before the rest of the
+    /// object goes.
+    Workers m_workers{2};
 };
 
 } // namespace vantro

@@ -8,6 +8,7 @@
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/main_window.h"
 #include "common/app_identity.h"
+#include "common/cross_thread.h"
 #include "history/play_history.h"
 #include "history/play_session_waiter.h"
 #include "host/native_file_system.h"
@@ -79,17 +80,16 @@ int main(int argc, char** argv) {
         QObject::connect(&sessionEndSignals, &vantro::host::SessionEndSignals::received,
                          &sessionEnd, &vantro::CloseAtSessionEnd::request);
         status = QApplication::exec();
+        // The folder follow (with the window) and the ROM checks (below) wait for their workers
+        // at their end; the workers read through `real`: each ends at its next read. One held by a read that does not end (a
+        // dead disk) is not waited for past the bound: the process ends there with the status,
+        // since a stopped check writes nothing and the shutdown has saved everything already.
+        vantro::Workers::SetEnd({std::chrono::milliseconds(vantro::ChecksEndWithinMs),
+                                 [status] { std::_Exit(status); }});
     }
-    // The check under way stops at its next read; the play history's writes already handed
-    // over are made.
+    // The identification's workers end too, within the same bound; the play history's writes
+    // already handed over are made.
     state->identities.reset();
     state->history.reset();
-    // The window has stopped its checks of the ROMs; they read through `real`, which ends with
-    // this function, so they are given a moment to end at their next read. One held by a read
-    // that does not end is left to the process's end: a stopped check writes nothing, and the
-    // shutdown has saved everything already.
-    if (!vantro::RomIdentities::WaitForStoppedChecks(
-            std::chrono::milliseconds(vantro::ChecksEndWithinMs)))
-        std::_Exit(status);
     return status;
 }
