@@ -1,8 +1,8 @@
 #include "app/run/start_up.h"
 
+#include "app/history/play_history_menus.h"
 #include "app/run/start_up_speed_ups.h"
 #include "app/window/main_window.h"
-#include "app/history/play_history_menus.h"
 #include "common/runtime_error.h"
 #include "common/text.h"
 #include "host/file_names.h"
@@ -15,7 +15,7 @@ namespace vantro {
 namespace {
 
 /// The user's home folder as the system names it, or nothing when it does not say.
-QString homeFolder() {
+QString systemHomeFolder() {
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(QDir::homePath());
 #else
@@ -31,7 +31,7 @@ QString startingFolder(host::FileSystem& files) {
     } catch (const RuntimeError&) {
     }
     QString root = QDir::toNativeSeparators(QDir::rootPath());
-    for (const QString& folder : {homeFolder(), root}) {
+    for (const QString& folder : {systemHomeFolder(), root}) {
         if (folder.isEmpty())
             continue;
         try {
