@@ -68,7 +68,7 @@ timed() {
     shift
     "$@" || status=$?
     local seconds=$((SECONDS - start))
-    echo "==== $name: $([ $status -eq 0 ] && echo done || echo FAILED) in ${seconds}s"
+    echo "==== $name: $([ $status -eq 0 ] && echo "done" || echo FAILED) in ${seconds}s"
     timings+=("$name"$'\t'"$seconds"$'\t'"$([ $status -eq 0 ] && echo ok || echo FAILED)")
     if [ $status -ne 0 ]; then
         print_timings
@@ -148,8 +148,9 @@ if [ "$mode" = check ]; then
     # Only the area's test programs, in build/ as the tests build it, and only the area's tests.
     timed "build of the $area tests (build/)" configure_and_build build -DVANTRO_BUILD_TESTS=ON \
         -DVANTRO_BUILD_BENCHMARKS=ON -- --target "tests_$area"
-    timed "$area tests" bash -c 'cd build && ctest --output-on-failure -j "$1" -L "^$2\$"' _ \
-        "$jobs" "$area"
+    # shellcheck disable=SC2317 # called through timed
+    area_tests() { (cd build && ctest --output-on-failure -j "$jobs" -L "^$area\$"); }
+    timed "$area tests" area_tests
     print_timings
     exit 0
 fi
