@@ -10,6 +10,11 @@
 #                         AddressSanitizer and UBSan (build-asan), the tests of the code that
 #                         runs threads under ThreadSanitizer (build-tsan), and the Debian
 #                         package (built, checked by lintian, installed, run and removed)
+#                         (each step's time is printed at its end, and all in a table at
+#                         the end of the run)
+#   scripts/dev.sh check AREA  build in build/ only the test programs of one area (a folder
+#                         under tests/: app, history, identify, host, ...) and run them with
+#                         ctest; with no area or an unknown one, list the areas
 #   scripts/dev.sh package  install what is missing, build the Debian package into the
 #                         checkout's parent folder and check it with lintian
 set -euo pipefail
@@ -17,17 +22,64 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-run | test | package) ;;
+run | test | check | package) ;;
 *)
-    echo "usage: $0 run|test|package" >&2
+    echo "usage: $0 run|test|package, or $0 check AREA" >&2
     exit 2
     ;;
 esac
 
+# The test areas: the folders under tests/ that hold test programs. Each test is labelled with
+# its area (tests/CMakeLists.txt), and the target tests_AREA builds the area's programs.
+test_areas() {
+    local list
+    for list in tests/*/CMakeLists.txt; do
+        list=${list#tests/}
+        echo "${list%/CMakeLists.txt}"
+    done
+}
+area=
+if [ "$mode" = check ]; then
+    area=${2:-}
+    if [ -z "$area" ] || [ ! -f "tests/$area/CMakeLists.txt" ]; then
+        [ -z "$area" ] || echo "no test area \"$area\"" >&2
+        echo "usage: $0 check AREA; the areas: $(test_areas | tr '\n' ' ')" >&2
+        exit 2
+    fi
+fi
+
+# How long each phase took: "NAME<tab>SECONDS<tab>RESULT" lines, printed as a table at the end.
+timings=()
+# print_timings: the table of each phase's time.
+print_timings() {
+    [ ${#timings[@]} -gt 0 ] || return 0
+    echo "==== Time of each step"
+    local line name seconds result
+    for line in "${timings[@]}"; do
+        IFS=$'\t' read -r name seconds result <<<"$line"
+        printf '  %-36s %5d s  %3d min  %s\n' "$name" "$seconds" $(((seconds + 30) / 60)) "$result"
+    done
+    printf '  %-36s %5d s  %3d min\n' "all, from the start" "$SECONDS" $(((SECONDS + 30) / 60))
+}
+# timed NAME COMMAND...: runs COMMAND and notes its time; when it fails, the script ends with its
+# status after the table.
+timed() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    local seconds=$((SECONDS - start))
+    echo "==== $name: $([ $status -eq 0 ] && echo "done" || echo FAILED) in ${seconds}s"
+    timings+=("$name"$'\t'"$seconds"$'\t'"$([ $status -eq 0 ] && echo ok || echo FAILED)")
+    if [ $status -ne 0 ]; then
+        print_timings
+        exit $status
+    fi
+}
+
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libfontconfig-dev libqt6svg6 fonts-dejavu-core libarchive-dev libssl-dev zlib1g-dev
     libsqlite3-dev)
-if [ "$mode" = test ]; then
+if [ "$mode" = test ] || [ "$mode" = check ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
         clang-format clang-tidy desktop-file-utils appstream man-db xvfb xauth libx11-dev
         libxdamage-dev openbox x11-utils weston qt6-wayland dbus-daemon)
@@ -38,7 +90,7 @@ if [ "$mode" = test ] || [ "$mode" = package ]; then
     packages+=(dpkg-dev debhelper lintian)
 fi
 
-scripts/install-packages.sh "${packages[@]}"
+timed "packages" scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc)
 sudo=()
@@ -91,9 +143,20 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" "$@"
 }
 
-testing=$([ "$mode" = test ] && echo ON || echo OFF)
+testing=$([ "$mode" = run ] && echo OFF || echo ON)
+if [ "$mode" = check ]; then
+    # Only the area's test programs, in build/ as the tests build it, and only the area's tests.
+    timed "build of the $area tests (build/)" configure_and_build build -DVANTRO_BUILD_TESTS=ON \
+        -DVANTRO_BUILD_BENCHMARKS=ON -- --target "tests_$area"
+    # shellcheck disable=SC2317 # called through timed
+    area_tests() { (cd build && ctest --output-on-failure -j "$jobs" -L "^$area\$"); }
+    timed "$area tests" area_tests
+    print_timings
+    exit 0
+fi
 # The test build also builds the benchmarks (bench/run.sh runs them), so they cannot rot.
-configure_and_build build -DVANTRO_BUILD_TESTS="$testing" -DVANTRO_BUILD_BENCHMARKS="$testing"
+timed "build (build/)" configure_and_build build -DVANTRO_BUILD_TESTS="$testing" \
+    -DVANTRO_BUILD_BENCHMARKS="$testing"
 
 if [ "$mode" = run ]; then
     exec build/vantro
@@ -174,17 +237,22 @@ check_format() {
 }
 
 # clang-tidy with the checked-in .clang-tidy over the program's sources (build/'s compile
-# commands); every finding is an error.
+# commands); every finding is an error. build/ compiles with headers precompiled by GCC, which
+# clang cannot read: clang-tidy reads the same commands without them (build/tidy/), so each
+# source must also include all that it uses.
 check_tidy() {
     local log=build/clang-tidy.log
     local only="^$PWD/src/"
+    mkdir -p build/tidy
+    sed -e 's/ -Winvalid-pch//g' -e 's/ -include [^ ]*\/cmake_pch\.hxx//g' \
+        build/compile_commands.json >build/tidy/compile_commands.json
     if command -v run-clang-tidy >/dev/null; then
-        run-clang-tidy -p build -j "$jobs" -quiet -header-filter="$only" "$only" >"$log" 2>&1 ||
+        run-clang-tidy -p build/tidy -j "$jobs" -quiet -header-filter="$only" "$only" >"$log" 2>&1 ||
             { cat "$log"; return 1; }
     else
-        sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/compile_commands.json | grep "$only" |
-            xargs -P "$jobs" -n 1 clang-tidy -p build --quiet --header-filter="$only" >"$log" 2>&1 ||
-            { cat "$log"; return 1; }
+        sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/tidy/compile_commands.json |
+            grep "$only" | xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet \
+            --header-filter="$only" >"$log" 2>&1 || { cat "$log"; return 1; }
     fi
     echo "clang-tidy: no findings in src/"
 }
@@ -229,7 +297,7 @@ run_fuzzers() {
         targets+=("${line%% *}")
     done
     configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTRO_BUILD_TESTS=OFF \
-        -DVANTRO_FUZZ=ON -- --target "${targets[@]}"
+        -DVANTRO_FUZZ=ON "${unity[@]}" -- --target "${targets[@]}"
     local outputs pids=() failures=0 i
     outputs=$(mktemp -d)
     for i in "${!fuzzers[@]}"; do
@@ -252,12 +320,20 @@ run_fuzzers() {
 # The sanitizer builds optimize less and keep only line tables: a quarter less time to build each
 # file, and their reports still name each frame's file and line.
 sanitizer_flags="-O1 -g1"
+# The sanitizer, fuzzer and toolkit-only builds are unity builds: each compiler run takes several
+# sources (8 of them), so the headers they share are read once per batch. The main
+# build (build/) stays one source per run: clang-tidy reads its commands. The Debian package
+# (debian/rules) builds the program with the same batches.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
-# third-party libraries are suppressed by tests/sanitizer/lsan.supp only.
+# third-party libraries are suppressed by tests/sanitizer/lsan.supp only. The build makes all
+# targets, which are what ctest runs here: every test program, the program itself (started by
+# the command line, robustness and desktop tests, and installed by install_check with its waiter
+# of games and icons), and the helper programs the tests start; no benchmark.
 sanitized_tests() {
     configure_and_build build-asan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" "${unity[@]}"
     ASAN_OPTIONS=detect_leaks=1 \
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -271,7 +347,8 @@ sanitized_tests() {
 tsan_tests=(identify_tests folder_follow_tests host_tests history_tests window_tests)
 thread_sanitized_tests() {
     configure_and_build build-tsan -DVANTRO_BUILD_TESTS=ON -DVANTRO_SANITIZE_THREAD=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" -- --target "${tsan_tests[@]}"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitizer_flags" "${unity[@]}" -- \
+        --target "${tsan_tests[@]}"
     local only
     only="^($(IFS='|' && echo "${tsan_tests[*]}"))\$"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp" \
@@ -289,7 +366,7 @@ qt_only_host_tests=(common_tests host_tests session_end_signals_tests settings_t
     roads_tests)
 qt_only_host() {
     configure_and_build build-qt-only -DVANTRO_BUILD_TESTS=ON -DVANTRO_QT_ONLY_HOST=ON \
-        -DCMAKE_CXX_FLAGS=-Werror -- --target "${qt_only_host_tests[@]}"
+        -DCMAKE_CXX_FLAGS=-Werror "${unity[@]}" -- --target "${qt_only_host_tests[@]}"
     local only
     only="^($(IFS='|' && echo "${qt_only_host_tests[*]}"))\$"
     (cd build-qt-only && ctest --output-on-failure -j "$jobs" -R "$only")
@@ -300,9 +377,10 @@ qt_only_host() {
 }
 
 failed=()
-# step NAME COMMAND...: runs COMMAND in a subshell with errexit on, and notes NAME on failure.
+# step NAME COMMAND...: runs COMMAND in a subshell with errexit on, notes NAME on failure, and
+# prints and notes its time.
 step() {
-    local name=$1 status
+    local name=$1 status start=$SECONDS
     shift
     echo "==== $name (${SECONDS}s since the start)"
     set +e
@@ -312,7 +390,13 @@ step() {
     )
     status=$?
     set -e
-    [ $status -eq 0 ] || failed+=("$name")
+    local seconds=$((SECONDS - start)) result=ok
+    if [ $status -ne 0 ]; then
+        failed+=("$name")
+        result=FAILED
+    fi
+    echo "==== $name: $([ $status -eq 0 ] && echo passed || echo FAILED) in ${seconds}s"
+    timings+=("$name"$'\t'"$seconds"$'\t'"$result")
 }
 
 step "tests" run_ctest build
@@ -323,6 +407,7 @@ step "fuzzers" run_fuzzers
 step "tests under ASan and UBSan" sanitized_tests
 step "tests under ThreadSanitizer" thread_sanitized_tests
 step "Debian package" package_road
+print_timings
 
 if [ ${#failed[@]} -gt 0 ]; then
     list=${failed[0]}

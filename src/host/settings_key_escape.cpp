@@ -7,7 +7,7 @@ namespace {
 constexpr char16_t EscapedByteFirst = 0xDC80; // undecodable bytes, see file_names.h
 constexpr char16_t EscapedByteLast = 0xDCFF;
 
-bool isHighSurrogate(char16_t unit) {
+bool isHighSurrogateUnit(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
@@ -36,7 +36,7 @@ QString EscapeStoreKey(QStringView key) {
     escaped.reserve(key.size());
     for (qsizetype i = 0; i < key.size(); ++i) {
         const char16_t unit = key[i].unicode();
-        const bool afterHighSurrogate = i > 0 && isHighSurrogate(key[i - 1].unicode());
+        const bool afterHighSurrogate = i > 0 && isHighSurrogateUnit(key[i - 1].unicode());
         if (unit == u'%' || unit == u'\\' || unit == u'/')
             appendPercent(escaped, unit);
         else if (unit >= EscapedByteFirst && unit <= EscapedByteLast && !afterHighSurrogate)

@@ -78,9 +78,9 @@ public:
 
 // Reads what Writer wrote. Every read checks the length left first; the first failure sets
 // `failed`, after which every read gives nothing.
-class Reader {
+class CacheReader {
 public:
-    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) {}
+    explicit CacheReader(QByteArrayView bytes) : m_bytes(bytes) {}
 
     bool failed() const { return m_failed; }
     bool atEnd() const { return m_at == m_bytes.size(); }
@@ -240,7 +240,7 @@ HashCache HashCache::Deserialize(QByteArrayView bytes) {
 
     // Entries in the order serialize writes them, each path after the one before: a file of the
     // same cache has the same bytes, and two entries for one path are no cache it wrote.
-    Reader reader(body);
+    CacheReader reader(body);
     const qsizetype entries = reader.count(8); // a path and facts take more than 8 bytes
     QHash<QString, RomScan> scans;
     scans.reserve(entries);

@@ -51,7 +51,7 @@ QString numberText(std::int32_t value) {
 
 const StoredField EmuExe = VANTRO_TEXT_FIELD(EmuExe);
 const StoredField EmuParams = VANTRO_TEXT_FIELD(EmuParams);
-const StoredField FilePattern = VANTRO_TEXT_FIELD(FilePattern);
+const StoredField FilePatternField = VANTRO_TEXT_FIELD(FilePattern); // FilePattern is a class
 const StoredField RomFilenamePos = VANTRO_CONVERTED_FIELD(RomFilenamePos, numberText, ParseInt16);
 const StoredField RomFolder = VANTRO_TEXT_FIELD(RomFolder);
 const StoredField SnapshotFolder = VANTRO_TEXT_FIELD(SnapshotFolder);
@@ -69,13 +69,13 @@ const StoredField FormHeight = VANTRO_CONVERTED_FIELD(FormHeight, numberText, Pa
 
 // The store is read and written in these two orders.
 const StoredField* const LoadOrder[] = {
-    &EmuExe,         &EmuParams,     &FilePattern, &RomFilenamePos, &RomFolder,
-    &SnapshotFolder, &StartupFolder, &SaveToFile,  &ShowStatusBar,  &UseCustomListBox,
-    &FormLeft,       &FormTop,       &FormWidth,   &FormHeight};
+    &EmuExe,         &EmuParams,     &FilePatternField, &RomFilenamePos, &RomFolder,
+    &SnapshotFolder, &StartupFolder, &SaveToFile,       &ShowStatusBar,  &UseCustomListBox,
+    &FormLeft,       &FormTop,       &FormWidth,        &FormHeight};
 const StoredField* const SaveOrder[] = {
-    &EmuExe,        &EmuParams,      &FilePattern,   &RomFilenamePos, &RomFolder,
-    &ShowStatusBar, &SnapshotFolder, &StartupFolder, &SaveToFile,     &UseCustomListBox,
-    &FormLeft,      &FormTop,        &FormWidth,     &FormHeight};
+    &EmuExe,        &EmuParams,      &FilePatternField, &RomFilenamePos, &RomFolder,
+    &ShowStatusBar, &SnapshotFolder, &StartupFolder,    &SaveToFile,     &UseCustomListBox,
+    &FormLeft,      &FormTop,        &FormWidth,        &FormHeight};
 
 void warn(host::Host& host, const QString& prompt) {
     host.dialogs.messageBox(prompt, host::BoxStyle::OkWarning, AppTitle);

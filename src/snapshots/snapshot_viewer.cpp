@@ -8,13 +8,12 @@ namespace vantro {
 
 namespace {
 
-using Outcome = SnapshotOutcome;
-
 // Shows the first readable snapshot of the non-empty ROM name `Name`, leaving the picture
 // alone when there is none.
-Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
-                         SnapshotFolderIndex& index, PictureBox& picture) {
-    Outcome outcome = Outcome::Shown;
+SnapshotOutcome ShowFirstPicture(const QString& Name, std::int16_t Number,
+                                 const QString& SnapshotFolder, SnapshotFolderIndex& index,
+                                 PictureBox& picture) {
+    SnapshotOutcome outcome = SnapshotOutcome::Shown;
     QString base;
     int extension = -1; // index into SnapshotExtensions; -1 while none is chosen
     const std::vector<Step> steps{
@@ -36,7 +35,7 @@ Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString
 
     const auto handler = [&](const RuntimeError& error, int) {
         if (error.number() == ErrorNumber::PathNotFound) {
-            outcome = Outcome::NoFolder;
+            outcome = SnapshotOutcome::NoFolder;
             return Recovery::Leave;
         }
         if (extension < 0) {
@@ -44,14 +43,15 @@ Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString
             try {
                 picture.loadPicture(index.resolve(SnapshotFolder + Name + QStringLiteral(".bmp")));
             } catch (const RuntimeError& fallbackError) {
-                outcome = fallbackError.number() == ErrorNumber::PathNotFound ? Outcome::NoFolder
-                                                                              : Outcome::NotShown;
+                outcome = fallbackError.number() == ErrorNumber::PathNotFound
+                              ? SnapshotOutcome::NoFolder
+                              : SnapshotOutcome::NotShown;
             }
             return Recovery::Leave;
         }
         if (++extension < int(SnapshotExtensions.size()))
             return Recovery::Retry;
-        outcome = Outcome::NotShown;
+        outcome = SnapshotOutcome::NotShown;
         return Recovery::Leave;
     };
 
@@ -62,21 +62,22 @@ Outcome ShowFirstPicture(const QString& Name, std::int16_t Number, const QString
 
 // Shows the first readable picture of the non-empty ROM name `Name` under the emulator's own
 // snapshot names, leaving the picture alone when there is none.
-Outcome ShowEmulatorPicture(const QString& Name, std::int16_t Number, const QString& SnapshotFolder,
-                            SnapshotFolderIndex& index, PictureBox& picture) {
+SnapshotOutcome ShowEmulatorPicture(const QString& Name, std::int16_t Number,
+                                    const QString& SnapshotFolder, SnapshotFolderIndex& index,
+                                    PictureBox& picture) {
     for (const QStringView extension : SnapshotExtensions) {
         const std::optional<QString> fileName = EmulatorSnapshotFileName(Name, Number, extension);
         if (!fileName)
-            return Outcome::NotShown;
+            return SnapshotOutcome::NotShown;
         try {
             picture.loadPicture(index.resolve(SnapshotFolder + *fileName));
-            return Outcome::Shown;
+            return SnapshotOutcome::Shown;
         } catch (const RuntimeError& error) {
             if (error.number() == ErrorNumber::PathNotFound)
-                return Outcome::NoFolder;
+                return SnapshotOutcome::NoFolder;
         }
     }
-    return Outcome::NotShown;
+    return SnapshotOutcome::NotShown;
 }
 
 } // namespace
@@ -86,19 +87,19 @@ SnapshotOutcome TryShowSnapshot(const QString& Name, std::int16_t Number,
                                 PictureBox& picture) {
     const QString trimmed = TrimSpaces(Name);
     if (trimmed.isEmpty())
-        return Outcome::NoName;
+        return SnapshotOutcome::NoName;
 
     // Spaces at the ends of a listed name belong to the file's name, so the snapshots of the
     // name as given come first; the trimmed name's are tried only when none of those is shown.
-    Outcome outcome = Outcome::NotShown;
+    SnapshotOutcome outcome = SnapshotOutcome::NotShown;
     if (trimmed != Name)
         outcome = ShowFirstPicture(Name, Number, SnapshotFolder, index, picture);
-    if (outcome == Outcome::NotShown)
+    if (outcome == SnapshotOutcome::NotShown)
         outcome = ShowFirstPicture(trimmed, Number, SnapshotFolder, index, picture);
     // The emulator's own names only when no picture under the names above could be shown.
-    if (outcome == Outcome::NotShown && trimmed != Name)
+    if (outcome == SnapshotOutcome::NotShown && trimmed != Name)
         outcome = ShowEmulatorPicture(Name, Number, SnapshotFolder, index, picture);
-    if (outcome == Outcome::NotShown)
+    if (outcome == SnapshotOutcome::NotShown)
         outcome = ShowEmulatorPicture(trimmed, Number, SnapshotFolder, index, picture);
     return outcome;
 }

@@ -42,7 +42,7 @@ const QByteArray XmlDat = R"d(<?xml version="1.0"?>
 </datafile>
 )d";
 
-const QByteArray ClrMameProDat = R"d(clrmamepro (
+const QByteArray ClrMameProText = R"d(clrmamepro (
 	name "Console - Headered"
 	version 20260101-000000
 )
@@ -92,13 +92,13 @@ const QList<DatRom> BothFormsRoms = FromSystem(
     u"Console - Headered"_s);
 
 TEST(ReadDat, BothFormsGiveTheSameRoms) {
-    for (const QByteArray& text : {XmlDat, ClrMameProDat}) {
+    for (const QByteArray& text : {XmlDat, ClrMameProText}) {
         const DatContents contents = ReadDat(text);
         EXPECT_FALSE(contents.problem) << Text(contents.problem).toStdString();
         EXPECT_EQ(contents.roms, BothFormsRoms) << text.left(20).toStdString();
     }
     EXPECT_EQ(ReadXmlDat(XmlDat).roms, BothFormsRoms);
-    EXPECT_EQ(ReadClrMameProDat(ClrMameProDat).roms, BothFormsRoms);
+    EXPECT_EQ(ReadClrMameProDat(ClrMameProText).roms, BothFormsRoms);
 }
 
 struct FormCase {

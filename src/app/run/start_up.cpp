@@ -15,7 +15,7 @@ namespace vantro {
 namespace {
 
 /// The user's home folder as the system names it, or nothing when it does not say.
-QString homeFolder() {
+QString systemHomeFolder() {
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(QDir::homePath());
 #else
@@ -31,7 +31,7 @@ QString startingFolder(host::FileSystem& files) {
     } catch (const RuntimeError&) {
     }
     QString root = QDir::toNativeSeparators(QDir::rootPath());
-    for (const QString& folder : {homeFolder(), root}) {
+    for (const QString& folder : {systemHomeFolder(), root}) {
         if (folder.isEmpty())
             continue;
         try {
