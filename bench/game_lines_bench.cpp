@@ -2,9 +2,9 @@
 // regrouping as the window's thread runs it (the identification and the play history looked up
 // for every ROM, the versions grouped and chosen, both lists' lines shown again), without a play
 // history and with one of 1,000 games played.
+#include "app/history/play_history_menus.h"
 #include "app/lines/game_lines.h"
 #include "app/lines/game_lines_menus.h"
-#include "app/history/play_history_menus.h"
 #include "bench/bench_window.h"
 #include "history/play_history.h"
 #include "identify/rom_hashes.h"

@@ -61,6 +61,8 @@ public:
     bool isFavourite(const QString& fullPath, const QByteArray& sha1) const;
     /// True while no game has a record: nothing to look up.
     bool isEmpty() const { return m_records.isEmpty(); }
+    /// How many games have a record.
+    qsizetype size() const { return m_records.size(); }
 
     /// The records of the ROMs of one folder, for a pass over all of them: each ROM's found as
     /// find() finds it, by its SHA-1, else by the path it was last played or marked at, without

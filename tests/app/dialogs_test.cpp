@@ -1,9 +1,9 @@
 // The settings dialog and the about box: set-up, Save and Cancel, the folder buttons, the about
 // box's texts and icon, the window frame and the layout of both.
+#include "app/base/app_icon.h"
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/base/app_icon.h"
 #include "common/app_identity.h"
 #include "host/file_names.h"
 #include "support/sample_settings.h"

@@ -3,11 +3,11 @@
 // launching the version chosen, and the lines following the folder.
 #include "window_fixture.h"
 
+#include "app/history/play_history_menus.h"
 #include "app/lines/game_lines.h"
+#include "app/lines/game_lines_menus.h"
 #include "app/lists/list_filter.h"
 #include "app/lists/list_filter_model.h"
-#include "app/lines/game_lines_menus.h"
-#include "app/history/play_history_menus.h"
 #include "identify/rom_hashes.h"
 #include "settings/app_settings.h"
 #include "support/fake_folder_watch.h"

@@ -1,9 +1,9 @@
 // The main window in the file view: set-up, status bar, layout, launch and shutdown.
+#include "app/base/twips.h"
 #include "app/lists/list_filter.h"
-#include "app/window/shutdown.h"
 #include "app/run/start_up.h"
 #include "app/window/main_window_layout.h"
-#include "app/base/twips.h"
+#include "app/window/shutdown.h"
 #include "window_fixture.h"
 
 #include <QLabel>

@@ -5,9 +5,9 @@
 // itself (at start-up, and the shutdown's own) are tried there. The dialogs and boxes that a user
 // opens in the window are tried in this process, with the real windows.
 
+#include "app/base/twips.h"
 #include "app/dialogs/native_dialogs.h"
 #include "app/run/close_at_session_end.h"
-#include "app/base/twips.h"
 #include "host/session_end_signals.h"
 #include "support/catches_signal.h"
 #include "support/posix_host_only.h"

@@ -1,8 +1,8 @@
 #include "app/dialogs/about_box.h"
 
-#include "app/dialogs/dialog_frame.h"
 #include "app/base/app_icon.h"
 #include "app/base/twips.h"
+#include "app/dialogs/dialog_frame.h"
 #include "common/app_identity.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/dialogs/settings_dialog.h"
 
-#include "app/dialogs/dialog_frame.h"
 #include "app/base/twips.h"
+#include "app/dialogs/dialog_frame.h"
 #include "common/text.h"
 
 #include <QCheckBox>

@@ -115,15 +115,22 @@ QHash<int, RomRowFacts> RomListModel::findFacts() const {
     const GameHistory* history = m_sources.history;
     const bool played = history != nullptr && !history->isEmpty();
     if (identified || played) {
+        const QString folderPath = WithFinalSeparator(folder);
+        // Each row looked up in the history, or the history indexed for the folder once: whichever
+        // has fewer entries to go through (a favourite marked in a small folder beside a large
+        // history, or a large folder beside a few plays).
+        const bool byRow = played && m_names.size() <= history->size();
         const GameHistory::FolderRecords records =
-            played ? history->recordsIn(WithFinalSeparator(folder)) : GameHistory::FolderRecords();
+            played && !byRow ? history->recordsIn(folderPath) : GameHistory::FolderRecords();
         for (qsizetype row = 0; row < m_names.size(); ++row) {
             const QString fileName = m_names.at(row).toString();
             RomRowFacts facts;
             if (identified)
                 if (const RomIdentity* identity = identities->held(folder, fileName))
                     facts.sha1 = PlaySha1Of(identity->scan);
-            if (played)
+            if (byRow)
+                facts.record = history->find(folderPath + fileName, facts.sha1);
+            else if (played)
                 if (const PlayRecord* record = records.find(fileName, facts.sha1))
                     facts.record = *record;
             if (!facts.sha1.isEmpty() || facts.record)

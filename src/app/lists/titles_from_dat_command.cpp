@@ -1,8 +1,8 @@
 #include "app/lists/titles_from_dat_command.h"
 
+#include "app/base/program_state.h"
 #include "app/lists/file_list_box.h"
 #include "app/lists/rom_list_pane.h"
-#include "app/base/program_state.h"
 #include "common/app_identity.h"
 #include "identify/rom_identities.h"
 #include "titles/titles_from_dat.h"

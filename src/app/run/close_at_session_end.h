@@ -16,11 +16,12 @@ class frmVantro;
 /// its own close box would close it (the settings dialog then changes nothing, a box gives what
 /// Escape gives), and the event loops they ran are left, so that nothing of theirs runs after
 /// the shutdown. A box closed so gives no "quit now" answer (Cancel, Abort): see
-/// ClosedBySessionEnd() in app/base/session_end_mark.h. Then, once the window has been placed after its first show and its
-/// place and size have stopped changing (a window manager answers the placing late), the main
-/// window is closed, which runs the shutdown, and the event loop ends. A further request closes
-/// at once whatever is open, the shutdown's own boxes included, and so does every later moment
-/// until the program ends: a second signal never leaves the program waiting on the user.
+/// ClosedBySessionEnd() in app/base/session_end_mark.h. Then, once the window has been placed after
+/// its first show and its place and size have stopped changing (a window manager answers the
+/// placing late), the main window is closed, which runs the shutdown, and the event loop ends. A
+/// further request closes at once whatever is open, the shutdown's own boxes included, and so does
+/// every later moment until the program ends: a second signal never leaves the program waiting on
+/// the user.
 class CloseAtSessionEnd final : public QObject {
     Q_OBJECT
 public:

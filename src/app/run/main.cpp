@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
                          &sessionEnd, &vantro::CloseAtSessionEnd::request);
         status = QApplication::exec();
         // The folder follow (with the window) and the ROM checks (below) wait for their workers
-        // at their end; the workers read through `real`: each ends at its next read. One held by a read that does not end (a
-        // dead disk) is not waited for past the bound: the process ends there with the status,
-        // since a stopped check writes nothing and the shutdown has saved everything already.
+        // at their end; the workers read through `real`: each ends at its next read. One held by a
+        // read that does not end (a dead disk) is not waited for past the bound: the process ends
+        // there with the status, since a stopped check writes nothing and the shutdown has saved
+        // everything already.
         vantro::Workers::SetEnd({std::chrono::milliseconds(vantro::ChecksEndWithinMs),
                                  [status] { std::_Exit(status); }});
     }

@@ -1,7 +1,7 @@
 #include "app/window/window_placement.h"
 
-#include "app/window/main_window_layout.h"
 #include "app/base/twips.h"
+#include "app/window/main_window_layout.h"
 
 #include <QEvent>
 #include <QGuiApplication>
