@@ -24,17 +24,19 @@
 #     with the peak memory of each run; and Vantro on 100,000 ROMs in the file view against
 #     Vantro on an empty ROM folder, alternated the same way.
 #
-#   bench/run.sh [--runs N] [--startup-only]
+#   bench/run.sh [--runs N] [--startup-only] [--build-folder DIR]
 #     --runs N          N start-ups of each program in each case (default 21: on a shared
 #                       machine the median of 9 moved by 15% from one run to the next)
 #     --startup-only    only the start-up rows (skips the Google Benchmark programs)
+#     --build-folder DIR  measure the build in DIR (configured with the benchmarks on, in its own
+#                       build type) instead of a Release build in build-bench/
 #
 # The table also goes to build-bench/performance.md. Nothing here changes how Vantro runs: it is
 # started as a user starts it, with its settings in a temporary XDG_CONFIG_HOME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build="$root/build-bench"
+build="${VANTRO_BENCH_BUILD:-$root/build-bench}" # the start-up's own run is told by run.sh
 
 # ---- Start-up runs, on the virtual X server (run.sh calls itself through xvfb-run) ------------
 if [ "${1:-}" = "--on-display" ]; then
@@ -108,6 +110,7 @@ fi
 
 runs=21
 startup_only=0
+configure=1
 while [ $# -gt 0 ]; do
     case "$1" in
     --runs)
@@ -118,8 +121,15 @@ while [ $# -gt 0 ]; do
         startup_only=1
         shift
         ;;
+    --build-folder)
+        # A build folder configured already (with the benchmarks on), in the build type it has:
+        # the start-up measured as the test command builds the program (RelWithDebInfo).
+        build=$(realpath "$2")
+        configure=0
+        shift 2
+        ;;
     *)
-        echo "usage: $0 [--runs N] [--startup-only]" >&2
+        echo "usage: $0 [--runs N] [--startup-only] [--build-folder DIR]" >&2
         exit 2
         ;;
     esac
@@ -133,13 +143,21 @@ scripts/install-packages.sh "${packages[@]}"
 
 # The machine is shared: two build jobs at most.
 jobs=$(($(nproc) < 2 ? $(nproc) : 2))
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target vantro vantro_bench_listing vantro_bench_titles \
-    vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow vantro_bench_dat \
-    vantro_bench_hash vantro_bench_identify vantro_bench_check_stall vantro_bench_history_stall vantro_bench_dat_pack \
-    vantro_bench_dat_memory vantro_bench_archive vantro_bench_game_versions vantro_bench_game_lines \
-    vantro_bench_picture_hold \
-    vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe
+if [ $configure -eq 1 ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRO_BUILD_BENCHMARKS=ON \
+        >/dev/null
+fi
+startup_targets=(vantro vantro_minimal_list vantro_bench_startup_fixture vantro_startup_probe)
+if [ $startup_only -eq 1 ]; then
+    cmake --build "$build" -j "$jobs" --target "${startup_targets[@]}"
+else
+    cmake --build "$build" -j "$jobs" --target "${startup_targets[@]}" vantro_bench_listing \
+        vantro_bench_titles vantro_bench_snapshot vantro_bench_filter vantro_bench_folder_follow \
+        vantro_bench_dat vantro_bench_hash vantro_bench_identify vantro_bench_check_stall \
+        vantro_bench_history_stall vantro_bench_dat_pack vantro_bench_dat_memory \
+        vantro_bench_archive vantro_bench_game_versions vantro_bench_game_lines \
+        vantro_bench_picture_hold
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -211,7 +229,7 @@ median_ns() {
 echo "== start-up: $runs runs of each program in each case"
 fixture="$work/fixture"
 geometry=$("$build/bench/vantro_bench_startup_fixture" "$fixture")
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/run.sh" --on-display "$runs" "$fixture" "$geometry" "$work"
+VANTRO_BENCH_BUILD=$build xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/run.sh" --on-display "$runs" "$fixture" "$geometry" "$work"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The median of column COLUMN of FILE.
@@ -255,7 +273,8 @@ table="$work/table.md"
         mapped)
             local vt mt
             vt=$(median_of "$v" 2) mt=$(median_of "$m" 2)
-            echo "| Start-up to window mapped, $what | $vt ms | $mt ms ($reference) | $(ratio "$vt" "$mt") | for reference | |"
+            # The same target, timed to the map alone as another X client sees it.
+            echo "| Start-up to window mapped, $what | $vt ms | $mt ms ($reference) | $(ratio "$vt" "$mt") | ≤ ${time_target}× | $(verdict "$(awk -v a="$vt" -v b="$mt" -v t="$time_target" 'BEGIN { print (a <= t * b) }')") |"
             ;;
         memory)
             local vm mm diff

@@ -75,7 +75,8 @@ protected:
     bool waitForPictures() const { return WaitForPictures(*window); }
 
     void open() {
-        MakeGameServices(state, fake.host); // as the program's start makes them, afresh
+        window.reset();                     // before the services it reads are made afresh
+        MakeGameServices(state, fake.host); // as the program's start makes them
         window = std::make_unique<frmVantro>(state, fake.host);
     }
 

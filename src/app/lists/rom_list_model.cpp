@@ -67,12 +67,10 @@ void RomListModel::moveFacts(int row, int change) {
     QHash<int, RomRowFacts> moved;
     moved.reserve(m_facts.size());
     for (auto it = m_facts.begin(); it != m_facts.end(); ++it) {
-        if (it.key() < row)
-            moved.insert(it.key(), std::move(*it));
-        else if (change > 0)
-            moved.insert(it.key() + change, std::move(*it));
-        else if (it.key() >= row - change)
-            moved.insert(it.key() + change, std::move(*it));
+        const int at = it.key();
+        if (change < 0 && at >= row && at < row - change)
+            continue; // a row taken out
+        moved.emplace(at < row ? at : at + change, std::move(*it));
     }
     m_facts = std::move(moved);
 }
@@ -134,7 +132,7 @@ QHash<int, RomRowFacts> RomListModel::findFacts() const {
                 if (const PlayRecord* record = records.find(fileName, facts.sha1))
                     facts.record = *record;
             if (!facts.sha1.isEmpty() || facts.record)
-                found.insert(int(row), std::move(facts));
+                found.emplace(int(row), std::move(facts));
         }
     }
     return found;
