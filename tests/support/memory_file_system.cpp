@@ -121,6 +121,15 @@ void MemoryFileSystem::changeFolder(const QString& folder) {
     m_current = clean;
 }
 
+QString MemoryFileSystem::listableFolder(const QString& folder) const {
+    const QString clean = QDir::cleanPath(folder);
+    if (!m_folders.contains(clean))
+        fail(ErrorNumber::PathNotFound, folder);
+    if (m_denied.contains(clean))
+        fail(ErrorNumber::PermissionDenied, folder);
+    return clean;
+}
+
 host::NameList MemoryFileSystem::listFiles(const QString& folder) {
     m_listings.note(folder);
     const std::lock_guard lock(m_mutex);
@@ -135,21 +144,13 @@ host::NameList MemoryFileSystem::listFiles(const QString& folder) {
 
 host::NameList MemoryFileSystem::listBrokenLinks(const QString& folder) {
     const std::lock_guard lock(m_mutex);
-    const QString clean = QDir::cleanPath(folder);
-    if (!m_folders.contains(clean))
-        fail(ErrorNumber::PathNotFound, folder);
-    if (m_denied.contains(clean))
-        fail(ErrorNumber::PermissionDenied, folder);
+    listableFolder(folder);
     return {};
 }
 
 host::NameList MemoryFileSystem::listFolders(const QString& folder, bool hiddenToo) {
     const std::lock_guard lock(m_mutex);
-    const QString clean = QDir::cleanPath(folder);
-    if (!m_folders.contains(clean))
-        fail(ErrorNumber::PathNotFound, folder);
-    if (m_denied.contains(clean))
-        fail(ErrorNumber::PermissionDenied, folder);
+    const QString clean = listableFolder(folder);
     const QString prefix = clean.endsWith(u'/') ? clean : clean + u'/';
     QStringList names;
     for (auto it = m_folders.keyBegin(); it != m_folders.keyEnd(); ++it) {

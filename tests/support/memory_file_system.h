@@ -78,6 +78,9 @@ public:
     void makeFolder(const QString& folder) override;
 
 private:
+    /// The clean path of `folder`; throws error 76 where it does not exist and 70 where it may
+    /// not be listed. Called with the lock held.
+    QString listableFolder(const QString& folder) const;
     struct Folder {
         QStringList files; ///< the names of its files, in the order they were added
         qint64 stamp = 0;

@@ -29,7 +29,7 @@ const QString ViewNames[] = {QStringLiteral("All"), QStringLiteral("Favourites")
 PlayHistoryMenus::PlayHistoryMenus(QMenu& view, QMenu& options, QAction& optionsBefore,
                                    RomListPane& pane, ProgramState& state, host::Host& host)
     : QObject(&pane), m_pane(pane), m_host(host), m_history(*state.history) {
-    m_ui = new PlayHistoryUi(pane, state, host, m_history);
+    m_ui = new PlayHistoryUi(pane, host, m_history);
 
     mnuView = &view;
     auto* group = new QActionGroup(mnuView);

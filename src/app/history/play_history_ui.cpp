@@ -44,9 +44,8 @@ public:
 
 } // namespace
 
-PlayHistoryUi::PlayHistoryUi(RomListPane& pane, ProgramState& state, host::Host& host,
-                             GameHistory& history)
-    : QObject(&pane), m_pane(pane), m_state(state), m_host(host), m_history(history) {
+PlayHistoryUi::PlayHistoryUi(RomListPane& pane, host::Host& host, GameHistory& history)
+    : QObject(&pane), m_pane(pane), m_host(host), m_history(history) {
     connectMarks();
     connectMenus();
 }

@@ -20,7 +20,7 @@ struct Host;
 class PlayHistoryUi final : public QObject {
     Q_OBJECT
 public:
-    PlayHistoryUi(RomListPane& pane, ProgramState& state, host::Host& host, GameHistory& history);
+    PlayHistoryUi(RomListPane& pane, host::Host& host, GameHistory& history);
 
     /// Marks the chosen ROM a favourite, or unmarks it.
     void toggleFavourite();
@@ -41,7 +41,6 @@ private:
     void connectMenus();
 
     RomListPane& m_pane;
-    ProgramState& m_state;
     host::Host& m_host;
     GameHistory& m_history;
 };
