@@ -8,7 +8,6 @@ namespace vantro {
 
 class GameHistory;
 class RomListPane;
-struct ProgramState;
 namespace host {
 struct Host;
 }
