@@ -15,6 +15,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -199,9 +202,20 @@ TEST_F(RomToolTips, NameTitlesFromDatWaitsForTheCheckBehindAProgressDialog) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     openWithADat();
+    int round = 0;
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "waited for");
         held = true;
+        // A ROM whose facts are unchanged is not read again: new times make each check read.
+        ++round;
+        const QDir roms(folder(QStringLiteral("roms")));
+        for (const QString& name : roms.entryList(QDir::Files)) {
+            QFile rom(roms.filePath(name));
+            ASSERT_TRUE(rom.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(rom.setFileTime(QDateTime::currentDateTime().addSecs(60 * round),
+                                        QFileDevice::FileModificationTime));
+        }
+        const int readsBefore = fake.files.headReads;
         window->romList->startIdentifying();
         ASSERT_TRUE(window->romList->identities().isChecking());
         bool sawProgress = false;
@@ -220,6 +234,7 @@ TEST_F(RomToolTips, NameTitlesFromDatWaitsForTheCheckBehindAProgressDialog) {
                   !cancel);
         EXPECT_EQ(fake.dialogs.calls.size(), cancel ? 0u : 1u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->romList->identities().isChecking(); }));
+        EXPECT_GT(fake.files.headReads, readsBefore) << "the check was not held by a read";
     }
     fake.files.beforeHeadRead = nullptr;
 }
