@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vantro::host {
@@ -48,10 +49,22 @@ public:
         });
         dropUnusedText();
     }
-    /// Sorts the names by `less(QStringView a, QStringView b)`, a strict weak order.
-    template <typename Less> void sort(Less less) {
-        std::sort(m_spans.begin(), m_spans.end(),
-                  [&](const Span& a, const Span& b) { return less(view(a), view(b)); });
+    /// Sorts the names by `key(QStringView name)`, a value ordered by `<`, and names of equal keys
+    /// by `less(QStringView a, QStringView b)`, a strict weak order that the keys agree with (where
+    /// two keys differ, `less` orders the names as their keys are ordered). Most comparisons are
+    /// then one compare of two small keys side by side in memory instead of two texts elsewhere.
+    template <typename Key, typename Less> void sortByKey(Key key, Less less) {
+        std::vector<std::pair<decltype(key(QStringView())), Span>> keyed;
+        keyed.reserve(m_spans.size());
+        for (const Span& span : m_spans)
+            keyed.emplace_back(key(view(span)), span);
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return less(view(a.second), view(b.second));
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            m_spans[i] = keyed[i].second;
     }
 
     QStringList toStringList() const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vantro {
 
@@ -92,6 +93,29 @@ int compareFolded(QStringView a, QStringView b, CompareFoldedTexts compareFolded
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// The first sixteen code units of a case-folded name as two numbers, a byte each from the highest:
+// ASCII as itself, the name's end as 0, and anything else as 0xFF, as is every byte after it.
+// Names compare as their folded texts do, code unit by code unit and then by length: where two
+// keys differ, the names compare as the keys do; equal keys decide nothing. `fold` folds each
+// unit first (for an ASCII name that is not folded yet).
+std::pair<std::uint64_t, std::uint64_t> LeadingKey(QStringView folded,
+                                                   char16_t (*fold)(char16_t) = nullptr) {
+    std::uint64_t key[2] = {0, 0};
+    bool pastAscii = false;
+    for (qsizetype i = 0; i < 16; ++i) {
+        std::uint64_t byte = 0;
+        if (pastAscii) {
+            byte = 0xFF;
+        } else if (i < folded.size()) {
+            const char16_t unit = fold ? fold(folded[i].unicode()) : folded[i].unicode();
+            pastAscii = unit >= 0x80;
+            byte = pastAscii ? 0xFF : unit;
+        }
+        key[i / 8] = (key[i / 8] << 8) | byte;
+    }
+    return {key[0], key[1]};
+}
+
 } // namespace
 
 void AppendCaseFolded(QString& text, QStringView name) {
@@ -156,7 +180,13 @@ host::NameList ListMatchingFiles(host::FileSystem& files, const QString& folder,
         return foldedOf(a, scratch).compare(foldedOf(b, scratchB)); // by code unit, then length
     };
     // Ignoring case first; names equal but for case in their exact order, so the order is total.
-    names.sort([&](QStringView a, QStringView b) {
+    // The first code units of the folded names decide most comparisons as one number.
+    const auto keyOf = [&](QStringView name) {
+        const auto found =
+            name.isEmpty() ? foldedOthers.cend() : foldedOthers.constFind(name.data());
+        return found != foldedOthers.cend() ? LeadingKey(*found) : LeadingKey(name, foldAscii);
+    };
+    names.sortByKey(keyOf, [&](QStringView a, QStringView b) {
         const int byFolded = compareFolded(a, b, compareFoldedTexts);
         if (byFolded != 0)
             return byFolded < 0;

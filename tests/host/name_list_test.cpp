@@ -50,7 +50,10 @@ TEST(NameList, KeepsNamesThroughTakingOutPuttingInFilteringAndSorting) {
             // Every other name kept, then all sorted backwards.
             bool keep = false;
             list.keepIf([&](QStringView) { return keep = !keep; });
-            list.sort([](QStringView a, QStringView b) { return b < a; });
+            // The key, the first unit turned around, decides some comparisons, the texts the rest.
+            list.sortByKey(
+                [](QStringView name) { return 0xFFFF - (name.isEmpty() ? 0 : name[0].unicode()); },
+                [](QStringView a, QStringView b) { return b < a; });
             QStringList kept;
             for (qsizetype i = 0; i < expected.size(); i += 2)
                 kept << expected[i];
