@@ -14,27 +14,27 @@ namespace vantro::bench {
 
 namespace {
 
-constexpr std::array Words = {
+constexpr std::array DatWords = {
     "Quest",  "Dragon",  "Racer",   "Castle", "Ninja",   "Puzzle", "Soccer", "Tank",
     "Galaxy", "Hero",    "Legend",  "Star",   "Shadow",  "Island", "Tennis", "Golf",
     "Metal",  "Thunder", "Wizard",  "Rescue", "Pinball", "Street", "Jungle", "Ocean",
     "Robot",  "Crystal", "Kingdom", "Turbo",  "Winter",  "Fire",   "Power",  "Mystic"};
-constexpr std::array Regions = {"(USA)",
-                                "(Europe)",
-                                "(Japan)",
-                                "(USA, Europe)",
-                                "(World)",
-                                "(Germany)",
-                                "(France)",
-                                "(Japan) (En)",
-                                "(Spain)",
-                                "(Korea)",
-                                "(Europe) (En,Fr,De)",
-                                "(Australia)"};
+constexpr std::array DatRegions = {"(USA)",
+                                   "(Europe)",
+                                   "(Japan)",
+                                   "(USA, Europe)",
+                                   "(World)",
+                                   "(Germany)",
+                                   "(France)",
+                                   "(Japan) (En)",
+                                   "(Spain)",
+                                   "(Korea)",
+                                   "(Europe) (En,Fr,De)",
+                                   "(Australia)"};
 constexpr std::array Revisions = {"",        "",         "",        "", " (Rev 1)", " (Rev A)",
                                   " (Beta)", " (Proto)", " (v1.1)", "", " (Unl)",   " (Rev 2)"};
-constexpr std::array Extensions = {".nes", ".sfc", ".gb",  ".gbc", ".gba", ".md",
-                                   ".sms", ".gg",  ".pce", ".a26", ".lnx", ".n64"};
+constexpr std::array DatExtensions = {".nes", ".sfc", ".gb",  ".gbc", ".gba", ".md",
+                                      ".sms", ".gg",  ".pce", ".a26", ".lnx", ".n64"};
 constexpr std::array Sizes = {8'192, 16'384, 32'768, 131'072, 262'144, 524'288, 1'048'576};
 
 // A fast, well mixed stream of numbers: the same seed gives the same pack.
@@ -76,15 +76,15 @@ std::vector<int> EntriesPerFile(const DatPackShape& shape) {
 }
 
 QByteArray SystemName(int file) {
-    return "Maker " + QByteArray::number(file % 9) + " - " + Words[file % Words.size()] +
+    return "Maker " + QByteArray::number(file % 9) + " - " + DatWords[file % DatWords.size()] +
            " System " + QByteArray::number(file) + (file % 5 == 0 ? " (Headered)" : "");
 }
 
 QByteArray GameName(int file, std::uint64_t game) {
     const std::uint64_t r = Mix(game * 131 + std::uint64_t(file));
-    return QByteArray(Words[r % Words.size()]) + ' ' + Words[(r >> 8U) % Words.size()] + ' ' +
-           QByteArray::number(qulonglong(game)) + ' ' + Regions[(r >> 16U) % Regions.size()] +
-           Revisions[(r >> 24U) % Revisions.size()];
+    return QByteArray(DatWords[r % DatWords.size()]) + ' ' + DatWords[(r >> 8U) % DatWords.size()] +
+           ' ' + QByteArray::number(qulonglong(game)) + ' ' +
+           DatRegions[(r >> 16U) % DatRegions.size()] + Revisions[(r >> 24U) % Revisions.size()];
 }
 
 struct Rom {
@@ -143,7 +143,7 @@ QByteArray DatText(int file, int entries, bool xml, bool clones, std::uint64_t& 
     else
         out += "clrmamepro (\n\tname \"" + system + "\"\n\tdescription \"" + system +
                "\"\n\tversion 20260101-000000\n)\n\n";
-    const char* extension = Extensions[file % Extensions.size()];
+    const char* extension = DatExtensions[file % DatExtensions.size()];
     std::uint64_t game = 0;
     QByteArray previous;
     for (int written = 0; written < entries; ++game) {

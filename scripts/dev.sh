@@ -154,9 +154,16 @@ if [ "$mode" = check ]; then
     print_timings
     exit 0
 fi
+# Every build here but the one clang-tidy reads (build-tidy/) is a unity build: each compiler run
+# takes several sources (8 of them), so the headers and templates they share are compiled once
+# per batch. The Debian package (debian/rules) builds the program with the same batches. "check"
+# keeps build/ as it is configured: `cmake -B build -DCMAKE_UNITY_BUILD=OFF` makes it one source
+# per compiler run again, which rebuilds less after an edit.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
+
 # The test build also builds the benchmarks (bench/run.sh runs them), so they cannot rot.
 timed "build (build/)" configure_and_build build -DVANTRO_BUILD_TESTS="$testing" \
-    -DVANTRO_BUILD_BENCHMARKS="$testing"
+    -DVANTRO_BUILD_BENCHMARKS="$testing" "${unity[@]}"
 
 if [ "$mode" = run ]; then
     exec build/vantro
@@ -220,7 +227,6 @@ package_road() {
     echo "Debian package: installed, ran and removed cleanly"
 }
 
-# ctest in the build folder DIR.
 # ctest in the build folder DIR; further arguments go to ctest.
 run_ctest() {
     local dir=$1
@@ -236,22 +242,22 @@ check_format() {
     echo "clang-format: all sources formatted"
 }
 
-# clang-tidy with the checked-in .clang-tidy over the program's sources (build/'s compile
-# commands); every finding is an error. build/ compiles with headers precompiled by GCC, which
-# clang cannot read: clang-tidy reads the same commands without them (build/tidy/), so each
-# source must also include all that it uses.
+# clang-tidy with the checked-in .clang-tidy over the program's sources; every finding is an
+# error. It reads the compile commands of build-tidy/, configured here and never built: one
+# source per command (build/ compiles in batches when the tests build it) and no headers
+# precompiled by GCC, which clang cannot read, so each source must also include all that it uses.
 check_tidy() {
-    local log=build/clang-tidy.log
+    local log=build-tidy/clang-tidy.log
     local only="^$PWD/src/"
-    mkdir -p build/tidy
-    sed -e 's/ -Winvalid-pch//g' -e 's/ -include [^ ]*\/cmake_pch\.hxx//g' \
-        build/compile_commands.json >build/tidy/compile_commands.json
+    cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRO_BUILD_TESTS=OFF \
+        -DVANTRO_BUILD_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=OFF \
+        -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
     if command -v run-clang-tidy >/dev/null; then
-        run-clang-tidy -p build/tidy -j "$jobs" -quiet -header-filter="$only" "$only" >"$log" 2>&1 ||
+        run-clang-tidy -p build-tidy -j "$jobs" -quiet -header-filter="$only" "$only" >"$log" 2>&1 ||
             { cat "$log"; return 1; }
     else
-        sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/tidy/compile_commands.json |
-            grep "$only" | xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet \
+        sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build-tidy/compile_commands.json |
+            grep "$only" | xargs -P "$jobs" -n 1 clang-tidy -p build-tidy --quiet \
             --header-filter="$only" >"$log" 2>&1 || { cat "$log"; return 1; }
     fi
     echo "clang-tidy: no findings in src/"
@@ -320,11 +326,6 @@ run_fuzzers() {
 # The sanitizer builds optimize less and keep only line tables: a quarter less time to build each
 # file, and their reports still name each frame's file and line.
 sanitizer_flags="-O1 -g1"
-# The sanitizer, fuzzer and toolkit-only builds are unity builds: each compiler run takes several
-# sources (8 of them), so the headers they share are read once per batch. The main
-# build (build/) stays one source per run: clang-tidy reads its commands. The Debian package
-# (debian/rules) builds the program with the same batches.
-unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks inside
 # third-party libraries are suppressed by tests/sanitizer/lsan.supp only. The build makes all
