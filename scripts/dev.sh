@@ -361,13 +361,16 @@ thread_sanitized_tests() {
 # them: in build-qt-only/, with warnings as errors, only the test programs of the core, the host
 # and the roads (no window, dialog, desktop or sanitizer run). The tests that need what only the
 # POSIX services do skip themselves with the reason (tests/support/posix_host_only.h); they are
-# listed at the end.
+# listed at the end. It is optimized as build/ is, for the warnings that only the optimizer finds,
+# but without debug information: a failing test names its file and line without it, and each
+# source compiles about a fifth faster (rom_tool_tip_test.cpp: 9.7 s with it, 7.9 s without).
 qt_only_host_tests=(common_tests host_tests session_end_signals_tests settings_tests
     launcher_tests titles_tests snapshots_tests roms_tests identify_tests history_tests
     roads_tests)
 qt_only_host() {
     configure_and_build build-qt-only -DVANTRO_BUILD_TESTS=ON -DVANTRO_QT_ONLY_HOST=ON \
-        -DCMAKE_CXX_FLAGS=-Werror "${unity[@]}" -- --target "${qt_only_host_tests[@]}"
+        -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" "${unity[@]}" \
+        -- --target "${qt_only_host_tests[@]}"
     local only
     only="^($(IFS='|' && echo "${qt_only_host_tests[*]}"))\$"
     (cd build-qt-only && ctest --output-on-failure -j "$jobs" -R "$only")
