@@ -13,9 +13,12 @@ namespace vantro {
 namespace {
 
 // The sizes and times of the database's files: a change by another process changes them.
+// SQLite follows a link to the database and keeps its write-ahead log beside the file linked to.
 QByteArray FilesStamp(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString database = target.isEmpty() ? path : target;
     QByteArray stamp;
-    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+    for (const QString& file : {database, database + QStringLiteral("-wal")}) {
         const QFileInfo info(file);
         stamp += QByteArray::number(info.size()) + ':' +
                  QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ';';

@@ -1,5 +1,7 @@
 #include "history/play_history.h"
 
+#include "host/file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +33,11 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool prepared() const { return m_result == SQLITE_OK; }
+    // The texts are keys and paths, stored as the bytes of the file's name: a name that is not
+    // UTF-8 keeps its exact bytes, so two such names never become one (UTF-8 text, as earlier
+    // files hold, is stored and read as before).
     void bind(int index, const QString& text) {
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = host::EncodeFileName(text);
         sqlite3_bind_text(m_statement, index, bytes.constData(), int(bytes.size()),
                           SQLITE_TRANSIENT);
     }
@@ -45,7 +50,8 @@ public:
     }
     QString text(int column) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+        return host::DecodeFileName(
+            QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column)));
     }
 
 private:
@@ -122,7 +128,7 @@ bool PlayHistory::exec(const char* sql) {
 
 bool PlayHistory::openFile() {
     close();
-    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray name = host::EncodeFileName(m_path);
     const int result = sqlite3_open_v2(name.constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "history/play_history_text.h"
 
+#include <QLocale>
+
 namespace vantro {
 
 QString PlayTimeText(qint64 seconds) {
@@ -11,7 +13,7 @@ QString PlayTimeText(qint64 seconds) {
     return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
-QString PlayHistoryText(const std::optional<PlayRecord>& record, const QLocale& locale) {
+QString PlayHistoryText(const std::optional<PlayRecord>& record) {
     if (!record || record->plays <= 0)
         return QStringLiteral("Never played");
     QString text = record->plays == 1 ? QStringLiteral("Played once")
@@ -19,9 +21,9 @@ QString PlayHistoryText(const std::optional<PlayRecord>& record, const QLocale& 
     if (record->seconds > 0)
         text += QStringLiteral(", ") + PlayTimeText(record->seconds);
     if (record->lastPlayed.isValid())
-        text +=
-            QStringLiteral(", last on ") +
-            locale.toString(record->lastPlayed.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        text += QStringLiteral(", last on ") +
+                QLocale::c().toString(record->lastPlayed.toLocalTime().date(),
+                                      QStringLiteral("d MMM yyyy"));
     return text;
 }
 

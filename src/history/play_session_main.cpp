@@ -7,6 +7,7 @@
 // runs; any byte when it could not be started, which is no session at all.
 
 #include "history/play_session_waiter.h"
+#include "host/file_names.h"
 #include "host/native_file_system.h"
 #include "host/native_processes.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-before);
     QStringList arguments;
     for (int n = 1; n < argc; ++n)
-        arguments << QString::fromLocal8Bit(argv[n]);
+        arguments << vantro::host::DecodeFileName(argv[n]); // as the starter encoded them
     const std::optional<vantro::WaiterOrders> orders = vantro::ParseWaiterOrders(arguments);
     if (!orders) {
         std::fprintf(stderr, "vantro-play-session: not a command line of Vantro's\n");

@@ -19,30 +19,36 @@
 namespace vantro {
 namespace {
 
+// The line is English whatever the user's locale: its date too.
 TEST(PlayHistoryTextTest, Lines) {
-    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    const QLocale german(QLocale::German, QLocale::Germany);
     // Noon UTC is the 13th in every time zone the tests run in but the farthest ones.
     const QDateTime last(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
     struct Case {
         std::optional<PlayRecord> record;
-        QLocale locale;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, english, "Never played"},
-        {PlayRecord{QStringLiteral("k"), {}, 0, 0, {}, true}, english, "Never played"},
-        {PlayRecord{QStringLiteral("k"), {}, 12, 12000, last, false}, english,
+        {std::nullopt, "Never played"},
+        {PlayRecord{QStringLiteral("k"), {}, 0, 0, {}, true}, "Never played"},
+        {PlayRecord{QStringLiteral("k"), {}, 12, 12000, last, false},
          "Played 12 times, 3 h 20 min, last on 13 Dec 2026"},
-        {PlayRecord{QStringLiteral("k"), {}, 1, 59, last, false}, english,
+        {PlayRecord{QStringLiteral("k"), {}, 1, 59, last, false},
          "Played once, under 1 min, last on 13 Dec 2026"},
-        {PlayRecord{QStringLiteral("k"), {}, 2, 0, last, false}, english,
+        {PlayRecord{QStringLiteral("k"), {}, 2, 0, last, false},
          "Played 2 times, last on 13 Dec 2026"},
-        {PlayRecord{QStringLiteral("k"), {}, 3, 1260, last, false}, german,
-         "Played 3 times, 21 min, last on 13 Dez. 2026"},
+        {PlayRecord{QStringLiteral("k"), {}, 3, 1260, last, false},
+         "Played 3 times, 21 min, last on 13 Dec 2026"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlayHistoryText(c.record, c.locale), QString::fromUtf8(c.expected));
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedKingdom),
+          QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases)
+            EXPECT_EQ(PlayHistoryText(c.record), QString::fromUtf8(c.expected))
+                << locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 class GameHistoryTest : public ::testing::Test {
@@ -250,6 +256,42 @@ TEST_F(GameHistoryTest, ChangesBeforeTheRecordsAreInAreKept) {
         // A ROM with no record is stored under its game's own key, read from the ROM.
         EXPECT_EQ(stored.value(PlayKeyOfSha1(otherSha1)).favourite, c.otherFavourite);
         EXPECT_FALSE(stored.contains(PlayKeyOfPath(other)));
+    }
+}
+
+// A session that another process writes shows at the next refresh, also through a link to the
+// history: SQLite keeps its write-ahead log beside the file linked to, not beside the link. The
+// writer stays open, so the session is only in that log.
+TEST_F(GameHistoryTest, ASessionWrittenElsewhereShowsAtTheNextRefresh) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "the file itself");
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QString real = place.filePath(QStringLiteral("real/history.sqlite"));
+        ASSERT_TRUE(QDir().mkpath(place.filePath(QStringLiteral("real"))));
+        ASSERT_TRUE(QDir().mkpath(place.filePath(QStringLiteral("Vantro"))));
+        const QString named =
+            linked ? place.filePath(QStringLiteral("Vantro/history.sqlite")) : real;
+        if (linked) {
+            ASSERT_TRUE(QFile::link(real, named));
+        }
+        {
+            PlayHistory first(named);
+            ASSERT_TRUE(first.open());
+            ASSERT_TRUE(first.addSession({PlayKeyOfSha1(sha1), rom, noon, 100}));
+        }
+        GameHistory history(named, files, {});
+        ASSERT_TRUE(openAndWait(history).isEmpty());
+        ASSERT_EQ(history.find(rom, sha1)->plays, 1);
+
+        PlayHistory other(named);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(other.addSession({PlayKeyOfSha1(sha1), rom, noon.addSecs(60), 20}));
+        QSignalSpy changed(&history, &GameHistory::changed);
+        history.refresh();
+        ASSERT_TRUE(changed.wait(10'000)) << "the change was not seen";
+        EXPECT_EQ(history.find(rom, sha1)->plays, 2);
+        EXPECT_EQ(history.find(rom, sha1)->seconds, 120);
     }
 }
 

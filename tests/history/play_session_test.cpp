@@ -5,6 +5,8 @@
 
 #include "history/play_history.h"
 #include "history/play_session_waiter.h"
+#include "host/file_names.h"
+#include "host/native_file_system.h"
 #include "host/native_processes.h"
 #include "support/memory_file_system.h"
 #include "support/posix_host_only.h"
@@ -39,6 +41,7 @@ struct CountCase {
     int plays;            ///< the record expected
     qint64 fewestSeconds; ///< the play time expected, at least
     qint64 mostSeconds;   ///< and at most
+    const char* romName = "My Game.nes"; ///< the ROM's file name, in bytes
 };
 
 // The whole table is started at once, then each case's history is read when its game is over.
@@ -51,6 +54,11 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         {"emulator that fails within 2 seconds", "fake_game_failing.sh", 0, true, false, 1, 0, 0},
         {"starter killed while the game runs", "fake_game.sh", 3, true, true, 1, 3, 30},
         {"ROM that cannot be read", "fake_game.sh", 3, false, false, 1, 3, 30},
+        // The waiter gets the name's exact bytes: it reads the ROM, and a name it cannot read is
+        // kept exactly, not turned into one that another name may turn into too.
+        {"ROM whose name is not UTF-8", "fake_game.sh", 3, true, false, 1, 3, 30, "Caf\xE9.nes"},
+        {"unreadable ROM whose name is not UTF-8", "fake_game.sh", 3, false, false, 1, 3, 30,
+         "Caf\xE8.nes"},
     };
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
@@ -62,6 +70,7 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         QString folder, database, rom;
     };
     std::vector<Started> started;
+    host::NativeFileSystem files; // writes a name's exact bytes
     // The starter blocks signals, as a thread of the window may: the game must start with none.
     sigset_t blocked, before;
     sigemptyset(&blocked);
@@ -72,12 +81,9 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         const QString folder = temp.path() + u'/' + QString::number(started.size());
         ASSERT_TRUE(QDir().mkpath(folder));
         const Started s{folder, folder + QStringLiteral("/data/history.sqlite"),
-                        folder + QStringLiteral("/My Game.nes")};
-        if (c.romReadable) {
-            QFile rom(s.rom);
-            ASSERT_TRUE(rom.open(QIODevice::WriteOnly));
-            rom.write(romBytes);
-        }
+                        folder + u'/' + host::DecodeFileName(c.romName)};
+        if (c.romReadable)
+            files.writeFile(s.rom, romBytes);
         host::NativeProcesses processes;
         processes.setPlayRecording({QStringLiteral(VANTRO_PLAY_SESSION_WAITER),
                                     s.database,
@@ -136,14 +142,18 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
         EXPECT_LE(qAbs(record.lastPlayed.secsTo(QDateTime::currentDateTimeUtc())), 120);
     }
 
-    // The game got its working folder and arguments exactly as without the waiter.
-    QFile log(started[0].folder + QStringLiteral("/game.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QList<QByteArray> fields = log.readAll().split('\0');
-    ASSERT_EQ(fields.size(), 4); // folder, ROM, seconds, and what follows the last NUL
-    EXPECT_EQ(QString::fromUtf8(fields[0]), QDir(started[0].folder).canonicalPath());
-    EXPECT_EQ(QString::fromUtf8(fields[1]), started[0].rom);
-    EXPECT_EQ(fields[2], QByteArray("3"));
+    // The game got its working folder and arguments exactly as without the waiter, a name that
+    // is not UTF-8 in its own bytes.
+    for (const std::size_t n : {std::size_t{0}, cases.size() - 2}) {
+        SCOPED_TRACE(cases[n].name);
+        QFile log(started[n].folder + QStringLiteral("/game.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fields = log.readAll().split('\0');
+        ASSERT_EQ(fields.size(), 4); // folder, ROM, seconds, and what follows the last NUL
+        EXPECT_EQ(QString::fromUtf8(fields[0]), QDir(started[n].folder).canonicalPath());
+        EXPECT_EQ(fields[1], host::EncodeFileName(started[n].rom));
+        EXPECT_EQ(fields[2], QByteArray("3"));
+    }
     QFile signalsLog(started[0].folder + QStringLiteral("/signals.log"));
     ASSERT_TRUE(signalsLog.open(QIODevice::ReadOnly));
     EXPECT_EQ(signalsLog.readAll().trimmed(), QByteArray("0000000000000000"));
