@@ -245,10 +245,27 @@ bool PlayHistory::addSession(const PlaySession& session) {
         return fail("cannot record the play session");
     insert.bind(1, session.key);
     insert.bind(2, session.romPath);
-    insert.bind(3, session.seconds < PlaySession::ShortSeconds ? qint64(0) : session.seconds);
+    insert.bind(3, PlaySession::CountedSeconds(session.seconds));
     insert.bind(4, session.started.toSecsSinceEpoch());
     if (insert.step() != SQLITE_DONE)
         return fail("cannot record the play session");
+    return true;
+}
+
+bool PlayHistory::addSessionTime(const PlaySession& session, qint64 seconds) {
+    if (m_db == nullptr && !open())
+        return false;
+    Statement insert(m_db, "INSERT INTO games (key, last_path, plays, seconds, last_played)"
+                           " VALUES (?1, ?2, 1, ?3, ?4) ON CONFLICT(key) DO UPDATE SET"
+                           " seconds = seconds + excluded.seconds");
+    if (!insert.prepared())
+        return fail("cannot record the play time");
+    insert.bind(1, session.key);
+    insert.bind(2, session.romPath);
+    insert.bind(3, seconds);
+    insert.bind(4, session.started.toSecsSinceEpoch());
+    if (insert.step() != SQLITE_DONE)
+        return fail("cannot record the play time");
     return true;
 }
 

@@ -29,6 +29,10 @@ struct PlayRecord {
 struct PlaySession {
     /// A start that ends sooner than this counts as a start, with no play time.
     static constexpr qint64 ShortSeconds = 2;
+    /// The play time a session that lasted `seconds` adds: none for a short start.
+    static constexpr qint64 CountedSeconds(qint64 seconds) {
+        return seconds < ShortSeconds ? 0 : seconds;
+    }
 
     QString key;
     QString romPath;
@@ -81,6 +85,10 @@ public:
 
     /// Adds one session to its game's record. False (with error()) when it could not be written.
     bool addSession(const PlaySession& session);
+    /// Adds `seconds` of play time to a session whose start addSession() wrote already (with
+    /// less time): its play is not counted again. A record forgotten meanwhile comes back with
+    /// this one play. False (with error()) when it could not be written.
+    bool addSessionTime(const PlaySession& session, qint64 seconds);
     /// Marks or unmarks a favourite.
     bool setFavourite(const QString& key, const QString& romPath, bool favourite);
     /// Forgets everything about one game, or about all of them.

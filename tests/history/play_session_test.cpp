@@ -14,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -130,7 +132,8 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
             if (QFile::exists(started[n].database)) {
                 PlayHistory history(started[n].database);
                 record = history.records().value(key);
-                if (record.plays > 0)
+                // The start is written at once, its time when the game is over.
+                if (record.plays > 0 && record.seconds >= c.fewestSeconds)
                     break;
             }
             QThread::msleep(100);
@@ -157,6 +160,215 @@ TEST(PlaySessionTest, SessionsLastUntilEveryProcessOfTheGameHasEnded) {
     QFile signalsLog(started[0].folder + QStringLiteral("/signals.log"));
     ASSERT_TRUE(signalsLog.open(QIODevice::ReadOnly));
     EXPECT_EQ(signalsLog.readAll().trimmed(), QByteArray("0000000000000000"));
+}
+
+// Whether a process runs: it exists and is not a zombie waiting to be reaped.
+bool running(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;           ///< sent to the waiter while the game runs
+    bool gameIgnoresTerm; ///< the game and its child ignore SIGTERM
+    bool gameEnds;        ///< the waiter ends the game's tree
+    qint64 graceSeconds;  ///< the time the waiter lets the game have before it kills it
+};
+
+// A waiter ended by a signal: the start is written at once, the game's whole tree ends (after
+// its grace, by SIGKILL, when it ignores SIGTERM) and the time played is written; a waiter
+// killed outright leaves the play with the time up to its last note, and its game runs on.
+// The whole table is started at once, the waiter noting the time every second.
+TEST(PlaySessionTest, WaiterEndedBySignalKeepsThePlay) {
+    VANTRO_NEEDS_POSIX_HOST(PlaySessions);
+    const std::vector<SignalCase> cases = {
+        {"SIGTERM (logout, shutdown)", SIGTERM, false, true, 0},
+        {"SIGTERM, game ignoring it", SIGTERM, true, true, 3},
+        {"SIGHUP", SIGHUP, false, true, 0},
+        {"SIGINT", SIGINT, false, true, 0},
+        {"SIGKILL", SIGKILL, false, false, 0},
+    };
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    // The waiter as Vantro starts it, with a note every second (an order only tests give).
+    const QString waiter = temp.path() + QStringLiteral("/waiter.sh");
+    {
+        QFile script(waiter);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" VANTRO_PLAY_SESSION_WAITER "' \"$@\" --note-seconds 1\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    const QByteArray romBytes("a game played until its waiter is told to end");
+    const QString key = PlayKeyOfSha1(QCryptographicHash::hash(romBytes, QCryptographicHash::Sha1));
+    host::NativeFileSystem files;
+
+    struct Started {
+        QString folder, database;
+        qint64 startingMs = 0, startedMs = 0; ///< before and after startGame()
+        pid_t waiter = 0, game = 0, child = 0;
+    };
+    std::vector<Started> started;
+    // Whatever the checks find, no game is left playing.
+    const auto endAll = qScopeGuard([&] {
+        for (const Started& s : started) {
+            for (const pid_t pid : {s.waiter, s.game, s.child}) {
+                if (pid > 0)
+                    ::kill(pid, SIGKILL);
+            }
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    for (const SignalCase& c : cases) {
+        Started s;
+        s.folder = temp.path() + u'/' + QString::number(started.size());
+        s.database = s.folder + QStringLiteral("/history.sqlite");
+        ASSERT_TRUE(QDir().mkpath(s.folder));
+        const QString rom = s.folder + QStringLiteral("/Game.nes");
+        files.writeFile(rom, romBytes);
+        host::NativeProcesses processes;
+        processes.setPlayRecording(
+            {waiter, s.database, [] { return QStringLiteral("*.nes"); }, {}, {}});
+        QStringList arguments{rom, QStringLiteral("600")};
+        if (c.gameIgnoresTerm)
+            arguments << QStringLiteral("ignoring");
+        s.startingMs = clock.elapsed();
+        ASSERT_FALSE(processes.startGame(fixture("fake_game_tree.sh"), arguments, s.folder, rom)
+                         .has_value());
+        s.startedMs = clock.elapsed();
+        started.push_back(s);
+    }
+
+    // The play is there while the game runs.
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        Started& s = started[n];
+        QFile pids(s.folder + QStringLiteral("/pids"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pids.exists(); }, 30'000));
+        ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+        const QList<QByteArray> ids = pids.readAll().trimmed().split(' ');
+        ASSERT_EQ(ids.size(), 3);
+        s.waiter = pid_t(ids[0].toInt());
+        s.game = pid_t(ids[1].toInt());
+        s.child = pid_t(ids[2].toInt());
+        PlayRecord record;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (QFile::exists(s.database))
+                    record = PlayHistory(s.database).records().value(key);
+                return record.plays > 0;
+            },
+            10'000));
+        EXPECT_EQ(record.plays, 1);
+        EXPECT_LE(qAbs(record.lastPlayed.secsTo(QDateTime::currentDateTimeUtc())), 30);
+        EXPECT_TRUE(running(s.game) && running(s.child));
+    }
+
+    // Some notes later, each waiter gets its signal.
+    QThread::msleep(ulong(qMax<qint64>(0, 4'000 - clock.elapsed())));
+    const qint64 signalledMs = clock.elapsed();
+    for (std::size_t n = 0; n < cases.size(); ++n)
+        ASSERT_EQ(::kill(started[n].waiter, cases[n].signal), 0) << cases[n].name;
+
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const SignalCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const Started& s = started[n];
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !running(s.waiter); }, 30'000));
+        const qint64 endedMs = clock.elapsed();
+        if (c.gameEnds) {
+            EXPECT_FALSE(running(s.game));
+            EXPECT_FALSE(running(s.child)); // in a session of its own, but in the tree
+            EXPECT_GE(endedMs - signalledMs, c.graceSeconds * 1000 - 200);
+        } else {
+            EXPECT_TRUE(running(s.game)); // nothing ends it: it plays on, no longer noted
+            EXPECT_TRUE(running(s.child));
+        }
+        const PlayRecord record = PlayHistory(s.database).records().value(key);
+        EXPECT_EQ(record.plays, 1);
+        if (c.gameEnds) { // the time played until the game's tree ended
+            EXPECT_GE(record.seconds, (signalledMs - s.startedMs) / 1000 + c.graceSeconds - 1);
+            EXPECT_LE(record.seconds, (endedMs - s.startingMs) / 1000 + 1);
+        } else { // up to the last note, a second or less before the kill
+            EXPECT_GE(record.seconds, 2);
+            EXPECT_LE(record.seconds, (signalledMs - s.startingMs) / 1000 + 1);
+        }
+    }
+}
+
+// A session written in parts (its start at once, notes, its end) leaves the same record as the
+// same session written whole at its end, short starts and a history that cannot be written at
+// first included.
+TEST(PlaySessionTest, SessionWrittenInPartsAddsUpAsWrittenWhole) {
+    struct Case {
+        const char* name;
+        std::vector<qint64> notes;    ///< the time played at each note, the start's first
+        qint64 seconds;               ///< at the end
+        std::size_t blockedNotes = 0; ///< the history cannot be written for this many notes
+    };
+    const std::vector<Case> cases = {
+        {"ended at once", {0}, 0},
+        {"short start, noted", {0, 1}, 1},
+        {"noted while short, ended after", {0, 1}, 2},
+        {"long, ended between notes", {0, 60, 120}, 150},
+        {"ended on a note", {0, 60}, 60},
+        {"no note at all", {}, 5},
+        {"start not written until the third note", {0, 60, 120}, 130, 2},
+        {"nothing written until the end", {0, 60}, 61, 2},
+    };
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QDateTime noon(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+    const QString key = PlayKeyOfSha1(QByteArray(20, '\x22'));
+    const QString rom = QStringLiteral("/r/a.nes");
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const QString folder = temp.path() + u'/' + QString::number(n);
+        const QString whole = folder + QStringLiteral("/whole.sqlite");
+        const QString parts = folder + QStringLiteral("/parts");
+        WaiterOrders orders;
+        orders.database = parts + QStringLiteral("/history.sqlite");
+        orders.retrySeconds = 0;
+        // Both histories hold an earlier play already.
+        for (const QString& file : {whole, orders.database})
+            ASSERT_TRUE(PlayHistory(file).addSession({key, rom, noon.addDays(-1), 100}));
+        ASSERT_TRUE(PlayHistory(whole).addSession({key, rom, noon, c.seconds}));
+
+        // The history cannot be written while a file stands where its folder should be.
+        const QString away = folder + QStringLiteral("/away");
+        const auto block = [&] {
+            QFile file(parts);
+            return QFile::rename(parts, away) && file.open(QIODevice::WriteOnly);
+        };
+        const auto unblock = [&] { return QFile::remove(parts) && QFile::rename(away, parts); };
+        if (c.blockedNotes > 0) {
+            ASSERT_TRUE(block());
+        }
+        QStringList told;
+        SessionInParts session(orders, {key, rom, noon, 0},
+                               [&](const QString& text) { told << text; });
+        for (std::size_t at = 0; at < c.notes.size(); ++at) {
+            if (at == c.blockedNotes && c.blockedNotes > 0) {
+                ASSERT_TRUE(unblock());
+            }
+            EXPECT_EQ(session.note(c.notes[at]), at >= c.blockedNotes);
+        }
+        if (c.blockedNotes >= c.notes.size() && c.blockedNotes > 0) {
+            ASSERT_TRUE(unblock());
+        }
+        EXPECT_TRUE(session.finish(c.seconds, [](int) {}));
+        EXPECT_EQ(told.size(), c.blockedNotes > 0 ? 1 : 0); // told once, not at every note
+        const QHash<QString, PlayRecord> written = PlayHistory(orders.database).records();
+        EXPECT_EQ(written, PlayHistory(whole).records());
+        EXPECT_EQ(written.value(key).plays, 2);
+        EXPECT_EQ(written.value(key).lastPlayed, noon);
+    }
 }
 
 // An emulator that cannot be started is reported as before and leaves no session.
@@ -205,18 +417,21 @@ TEST(PlaySessionTest, WaiterOrders) {
         {QStringLiteral("--database"), QStringLiteral("/d/h.sqlite"), QStringLiteral("--rom"),
          QStringLiteral("/r/a.nes"), QStringLiteral("--pattern"), QStringLiteral("*.nes"),
          QStringLiteral("--sha1"), QStringLiteral("00ff"), QStringLiteral("--retry-seconds"),
-         QStringLiteral("7")});
+         QStringLiteral("7"), QStringLiteral("--note-seconds"), QStringLiteral("1")});
     ASSERT_TRUE(orders.has_value());
     EXPECT_EQ(orders->database, QStringLiteral("/d/h.sqlite"));
     EXPECT_EQ(orders->romPath, QStringLiteral("/r/a.nes"));
     EXPECT_EQ(orders->filePattern, QStringLiteral("*.nes"));
     EXPECT_EQ(orders->sha1, QByteArray::fromHex("00ff"));
     EXPECT_EQ(orders->retrySeconds, 7);
+    EXPECT_EQ(orders->noteSeconds, 1);
     for (const QStringList& wrong :
          {QStringList{}, QStringList{QStringLiteral("--rom")},
           QStringList{QStringLiteral("--rom"), QStringLiteral("/r")},
           QStringList{QStringLiteral("--database"), QStringLiteral("d"), QStringLiteral("--rom"),
-                      QStringLiteral("r"), QStringLiteral("--what"), QStringLiteral("x")}})
+                      QStringLiteral("r"), QStringLiteral("--what"), QStringLiteral("x")},
+          QStringList{QStringLiteral("--database"), QStringLiteral("d"), QStringLiteral("--rom"),
+                      QStringLiteral("r"), QStringLiteral("--note-seconds"), QStringLiteral("0")}})
         EXPECT_FALSE(ParseWaiterOrders(wrong).has_value()) << wrong.join(u' ').toStdString();
 }
 
