@@ -43,7 +43,7 @@ QString PackFileName(QStringView name) {
     return fitted;
 }
 
-QStringList PackNames(const QString& game, const QString& romFileName) {
+QStringList PackNames(const QString& game, const QString& romFileName, const QString& parent) {
     QStringList names;
     const auto add = [&](const QString& name) {
         const QString fitted = PackFileName(name);
@@ -52,10 +52,18 @@ QStringList PackNames(const QString& game, const QString& romFileName) {
     };
     add(game);
     add(RomBaseName(romFileName).value_or(romFileName));
-    const qsizetype bracket = game.indexOf(QStringLiteral(" ("));
-    if (bracket >= 0)
-        add(game.left(bracket));
+    add(parent);
+    add(CutGameName(game)); // the whole name when it has no " (": then already there
     return names;
+}
+
+QStringList PackNamesOf(const Identification* identification, const QString& romFileName) {
+    using Verdict = Identification::Verdict;
+    if (identification == nullptr || identification->verdict == Verdict::NotInDat)
+        return PackNames(QString(), romFileName);
+    return PackNames(identification->game, romFileName,
+                     identification->verdict == Verdict::Verified ? identification->group
+                                                                  : QString());
 }
 
 QStringList PackSystems(const QString& system, const QStringList& loaded) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/file_system.h"
+#include "identify/dat_index.h"
 
 #include <QByteArrayView>
 #include <QSize>
@@ -32,10 +33,17 @@ inline const QString DefaultPackSystem = QStringLiteral("Nintendo - Nintendo Ent
 QString PackFileName(QStringView name);
 
 /// The names a ROM's pictures may have in a pack, in the order tried, each once and none empty:
-/// the DAT's game name `game` (empty when the ROM was not identified), the ROM file name
-/// `romFileName` without its extension, and `game` cut before its first " (". Each is made fit
-/// for a file (PackFileName).
-QStringList PackNames(const QString& game, const QString& romFileName);
+/// its own, the DAT's game name `game` (empty when the ROM was not identified) and the ROM file
+/// name `romFileName` without its extension; then its game's, `parent` (the game at the head of
+/// its DAT's parent/clone links; empty for none) and `game` cut before its first " ("
+/// (CutGameName, as the versions of a game are grouped). Each is made fit for a file
+/// (PackFileName).
+QStringList PackNames(const QString& game, const QString& romFileName, const QString& parent = {});
+
+/// PackNames for the ROM file `romFileName` as `identification` (null when it is not known yet)
+/// names it: the game of an entry that verifies or names the ROM, and the group of one that
+/// verifies it (Identification::group: the parent where the DAT links clones, else the cut name).
+QStringList PackNamesOf(const Identification* identification, const QString& romFileName);
 
 /// The system folders to look in: `system`, the one of the DAT that identified the ROM, alone;
 /// for a ROM not identified (`system` empty) those of the loaded DATs `loaded`, or

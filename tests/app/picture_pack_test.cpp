@@ -27,23 +27,7 @@ protected:
                                 root.filePath(QStringLiteral("cache/rom-hashes"))};
         state.packPlaces = {packRoot(), {}};
         // Two ROMs under names of their own, and a DAT that knows their games.
-        QString games;
-        for (const auto& [file, game] :
-             {std::pair{QStringLiteral("quest-v2.nes"), QStringLiteral("Game Quest: Part 1 (USA)")},
-              std::pair{QStringLiteral("own.nes"), QStringLiteral("Own Game (Europe)")}}) {
-            const QByteArray bytes = file.toUtf8().repeated(40);
-            WriteFile(folder(QStringLiteral("roms")) + file, bytes);
-            const HashedBytes hashes = HashRom(bytes).whole;
-            games += QStringLiteral("<game name=\"%1\"><rom name=\"%2\" size=\"%3\" crc=\"%4\"/>"
-                                    "</game>\n")
-                         .arg(game, file + QStringLiteral("x"))
-                         .arg(hashes.size)
-                         .arg(hashes.crc32, 8, 16, QLatin1Char('0'));
-        }
-        WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
-                  (QStringLiteral("<datafile><header><name>") + System +
-                   QStringLiteral("</name></header>\n") + games + QStringLiteral("</datafile>"))
-                      .toUtf8());
+        writeRomsAndDat(QStringLiteral("Game Quest: Part 1 (USA)"), {});
         // The pack: a snap and an upright box art of the first game (its name made fit for a
         // file), a snap of the second; the second also has a snapshot of its own.
         picture(pack(QStringLiteral("Named_Snaps"), QStringLiteral("Game Quest_ Part 1 (USA)")),
@@ -53,6 +37,31 @@ protected:
         picture(pack(QStringLiteral("Named_Snaps"), QStringLiteral("Own Game (Europe)")), {32, 24},
                 Qt::yellow);
         picture(folder(QStringLiteral("snaps")) + QStringLiteral("own.png"), {8, 8}, Qt::red);
+    }
+
+    /// Writes quest-v2.nes and own.nes, and the DAT: quest-v2.nes is the game `quest`, a clone
+    /// of `questParent` unless that is empty; own.nes is "Own Game (Europe)".
+    void writeRomsAndDat(const QString& quest, const QString& questParent) {
+        QString games;
+        for (const auto& [file, game] :
+             {std::pair{QStringLiteral("quest-v2.nes"), quest},
+              std::pair{QStringLiteral("own.nes"), QStringLiteral("Own Game (Europe)")}}) {
+            const QByteArray bytes = file.toUtf8().repeated(40);
+            WriteFile(folder(QStringLiteral("roms")) + file, bytes);
+            const HashedBytes hashes = HashRom(bytes).whole;
+            const QString link = game == quest && !questParent.isEmpty()
+                                     ? QStringLiteral(" cloneof=\"%1\"").arg(questParent)
+                                     : QString();
+            games += QStringLiteral("<game name=\"%1\"%2><rom name=\"%3\" size=\"%4\" "
+                                    "crc=\"%5\"/></game>\n")
+                         .arg(game, link, file + QStringLiteral("x"))
+                         .arg(hashes.size)
+                         .arg(hashes.crc32, 8, 16, QLatin1Char('0'));
+        }
+        WriteFile(folder(QStringLiteral("roms")) + QStringLiteral("set.dat"),
+                  (QStringLiteral("<datafile><header><name>") + System +
+                   QStringLiteral("</name></header>\n") + games + QStringLiteral("</datafile>"))
+                      .toUtf8());
     }
 
     QString pack(const QString& kind, const QString& name) const {
@@ -135,6 +144,23 @@ TEST_F(PicturePack, ARomsOwnSnapshotComesFirstThenItsPackPictures) {
     // The other ROM, chosen now, starts at its pack's snap.
     choose(QStringLiteral("quest-v2.nes"));
     EXPECT_EQ(shownColour(), QColor(Qt::green));
+}
+
+TEST_F(PicturePack, AVersionWithNoPictureOfItsOwnShowsItsParentsAndTheTooltipNamesIt) {
+    // quest-v2.nes is now the revision of a game whose parent the pack holds a snap of; the box
+    // art stays under the name cut before " (".
+    writeRomsAndDat(QStringLiteral("Game Quest: Part 1 (USA) (Rev 1)"),
+                    QStringLiteral("Game Quest: Part 1 (USA)"));
+    openShown();
+    identify();
+    choose(QStringLiteral("quest-v2.nes"));
+    EXPECT_EQ(shownColour(), QColor(Qt::green));
+    EXPECT_EQ(description(), QStringLiteral("In-game snap: Game Quest_ Part 1 (USA).png"));
+    EXPECT_EQ(window->imgSnapshot->toolTip().section(u'\n', 0, 0), description());
+    click();
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_EQ(window->imgSnapshot->toolTip().section(u'\n', 0, 0),
+              QStringLiteral("Box art: Game Quest_ Part 1.png"));
 }
 
 TEST_F(PicturePack, TheSnapshotFolderIsARootAndAnUnidentifiedRomIsFoundByItsFileName) {

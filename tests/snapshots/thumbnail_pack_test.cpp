@@ -5,6 +5,9 @@
 #include "snapshots/picture_series.h"
 
 #include "common/runtime_error.h"
+#include "identify/dat_file.h"
+#include "identify/dat_index.h"
+#include "identify/rom_hashes.h"
 #include "support/memory_file_system.h"
 
 #include <QtEndian>
@@ -21,6 +24,7 @@ TEST(PackNames, MakeEachNameFitForAFileInTheirOrder) {
         QString game;
         QString romFile;
         QStringList names;
+        QString parent = {};
     } cases[] = {
         {"&, : and / become _; the name cut at its first \" (\" comes last",
          u"AC/DC & Friends: Live (USA) (Rev 1)"_s,
@@ -52,9 +56,19 @@ TEST(PackNames, MakeEachNameFitForAFileInTheirOrder) {
          QString(),
          u"Q*bert: Rev?.nes"_s,
          {u"Q_bert_ Rev_"_s}},
+        {"a clone: its own names, its parent's, then the name cut before \" (\"",
+         u"Crazy Kingdom: Two (USA) (Rev 1)"_s,
+         u"ck2.nes"_s,
+         {u"Crazy Kingdom_ Two (USA) (Rev 1)"_s, u"ck2"_s, u"Crazy Kingdom_ Two (USA)"_s,
+          u"Crazy Kingdom_ Two"_s},
+         u"Crazy Kingdom: Two (USA)"_s},
+        {"the cut name loses the spaces before \" (\", as versions are grouped",
+         u"Spaced  (Europe)"_s,
+         u"sp.nes"_s,
+         {u"Spaced  (Europe)"_s, u"sp"_s, u"Spaced"_s}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PackNames(c.game, c.romFile), c.names) << c.what;
+        EXPECT_EQ(PackNames(c.game, c.romFile, c.parent), c.names) << c.what;
 }
 
 TEST(PackSystems, TheIdentifyingDatsSystemElseTheLoadedOnesElseTheNes) {
@@ -216,6 +230,107 @@ TEST(PictureSeries, OwnSnapshotsThenPackPicturesSkippingWhatIsMissing) {
                 StepInSeries(rom, action == 'l' ? 1 : action == 'r' ? 2 : 4, counter, show);
             EXPECT_EQ(box.shown, c.shown.value(qsizetype(i))) << "action " << i << ' ' << action;
             EXPECT_EQ(counter, c.counters.value(qsizetype(i))) << "action " << i << ' ' << action;
+        }
+    }
+}
+
+TEST(PictureSeries, AVersionWithoutPicturesOfItsOwnShowsItsParentsThenItsCutNames) {
+    // The DAT: each game has one ROM, whose bytes are its file name repeated.
+    const struct {
+        const char* file;
+        const char* game;
+        const char* cloneOf;
+    } games[] = {
+        {"ck.nes", "Crazy Kingdom (USA)", ""},
+        {"ck-rev1.nes", "Crazy Kingdom (USA) (Rev 1)", "Crazy Kingdom (USA)"},
+        {"oq-rev1.nes", "Own Quest (USA) (Rev 1)", "Own Quest (USA)"},
+        {"lone.nes", "Lone Star (Europe)", ""},
+        {"dh-eu.nes", "Dragon Hunter (Europe)", "Dragon Hunter (USA)"},
+        {"bare.nes", "Bare Game (Japan)", "Bare Game (USA)"},
+    };
+    const auto bytesOf = [](const QString& file) { return file.toUtf8().repeated(16); };
+    QString dat = u"<datafile><header><name>"_s + DefaultPackSystem + u"</name></header>"_s;
+    for (const auto& game : games) {
+        const QByteArray bytes = bytesOf(QString::fromLatin1(game.file));
+        dat +=
+            u"<game name=\"%1\" cloneof=\"%2\"><rom name=\"%3\" size=\"%4\" crc=\"%5\"/></game>"_s
+                .arg(QString::fromLatin1(game.game), QString::fromLatin1(game.cloneOf),
+                     QString::fromLatin1(game.file))
+                .arg(bytes.size())
+                .arg(Crc32Of(bytes), 8, 16, QLatin1Char('0'));
+    }
+    DatIndex dats;
+    dats.add(ReadDat((dat + u"</datafile>"_s).toUtf8()));
+    ASSERT_EQ(dats.romCount(), qsizetype(std::size(games)));
+
+    // The pack holds the parents' pictures, one version's own, and pictures under cut names.
+    testing::MemoryFileSystem files;
+    files.addFolder(u"/snaps"_s);
+    for (const char* picture :
+         {"Named_Boxarts/Crazy Kingdom (USA)", "Named_Boxarts/Own Quest (USA)",
+          "Named_Boxarts/Own Quest (USA) (Rev 1)", "Named_Snaps/Lone Star",
+          "Named_Snaps/Dragon Hunter (USA)", "Named_Snaps/Dragon Hunter",
+          "Named_Titles/Dragon Hunter", "Named_Titles/Bare Game (USA) (Proto)"})
+        files.addFile(u"/pack/"_s + DefaultPackSystem + u'/' + QString::fromLatin1(picture) +
+                          u".png"_s,
+                      "good");
+
+    const struct Case {
+        const char* what;
+        const char* file;
+        bool otherBytes;     // the ROM's bytes differ from its entry's: it is not verified
+        const char* actions; // c: choose, l: left click
+        QStringList shown;   // after each action; "" for an empty box
+    } cases[] = {
+        {"its own box art wins over its parent's",
+         "oq-rev1.nes",
+         false,
+         "cl",
+         {u"Box art: Own Quest (USA) (Rev 1).png"_s, u"Box art: Own Quest (USA) (Rev 1).png"_s}},
+        {"a clone shows its parent's box art",
+         "ck-rev1.nes",
+         false,
+         "c",
+         {u"Box art: Crazy Kingdom (USA).png"_s}},
+        {"no parent: the name cut before \" (\"",
+         "lone.nes",
+         false,
+         "c",
+         {u"In-game snap: Lone Star.png"_s}},
+        {"each kind alike: the parent's snap before the cut name's, the cut name's title",
+         "dh-eu.nes",
+         false,
+         "cll",
+         {u"In-game snap: Dragon Hunter (USA).png"_s, u"Title screen: Dragon Hunter.png"_s,
+          u"In-game snap: Dragon Hunter (USA).png"_s}},
+        {"none of these: the box empties", "bare.nes", false, "cl", {QString(), QString()}},
+        {"an entry that only names the ROM lends its own and its cut name's, not its parent's",
+         "ck-rev1.nes",
+         true,
+         "c",
+         {QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QString::fromLatin1(c.file);
+        const QByteArray bytes = c.otherBytes ? QByteArray("other") : bytesOf(file);
+        const Identification identification = dats.identify(HashRom(bytes), file);
+        ASSERT_EQ(identification.verdict == Identification::Verdict::Verified, !c.otherBytes);
+        RecordingBox box(files);
+        SnapshotFolderIndex index(files);
+        const SeriesShow show{files, index, box};
+        const SeriesSource rom{
+            file,
+            u"/snaps/"_s,
+            {{u"/pack/"_s}, {DefaultPackSystem}, PackNamesOf(&identification, file)}};
+        std::int16_t counter = 0;
+        const std::string actions = c.actions;
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (actions[i] == 'c')
+                ShowFirstInSeries(rom, counter, show);
+            else
+                StepInSeries(rom, 1, counter, show);
+            EXPECT_EQ(box.shown, c.shown.value(qsizetype(i))) << "action " << i;
         }
     }
 }

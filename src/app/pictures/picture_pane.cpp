@@ -150,20 +150,19 @@ SeriesSource PicturePane::chosenSource() const {
     SeriesSource rom;
     rom.fileName = chosen.fileName;
     rom.snapshotFolder = m_state.settings.SnapshotFolder;
-    QString game;
-    QString system;
+    // The identification the list already holds: its game, and the DAT's parent as its group.
+    std::optional<Identification> identification;
     if (const std::optional<RomIdentity> identity =
-            m_roms.identities().find(chosen.folder, chosen.fileName)) {
-        if (identity->identification &&
-            identity->identification->verdict != Identification::Verdict::NotInDat) {
-            game = identity->identification->game;
-            system = identity->identification->system;
-        }
-    }
+            m_roms.identities().find(chosen.folder, chosen.fileName))
+        identification = identity->identification;
+    const bool named =
+        identification && identification->verdict != Identification::Verdict::NotInDat;
     rom.pack.roots =
         PackRoots(m_state.packPlaces.userRoot, rom.snapshotFolder, m_state.packPlaces.otherRoots);
-    rom.pack.systems = PackSystems(system, m_roms.identities().systems());
-    rom.pack.names = PackNames(game, TrimSpaces(rom.fileName));
+    rom.pack.systems =
+        PackSystems(named ? identification->system : QString(), m_roms.identities().systems());
+    rom.pack.names =
+        PackNamesOf(identification ? &*identification : nullptr, TrimSpaces(rom.fileName));
     return rom;
 }
 

@@ -21,9 +21,10 @@ namespace vantro {
 class RomListPane;
 
 /// The chosen ROM's series of pictures in the picture box: its own snapshots, then its pictures
-/// in the thumbnail packs (found by the game the DATs name). Shows the first on a choice, steps on
-/// a click, and, while a ROM is chosen, shows a snapshot of it that appears in the snapshot
-/// folder (told by a folder watch, never by listing the folder over and over).
+/// in the thumbnail packs (found by the game the DATs name, else by its parent's or cut name, see
+/// PackNamesOf). Shows the first on a choice, steps on a click, and, while a ROM is chosen, shows
+/// a snapshot of it that appears in the snapshot folder (told by a folder watch, never by listing
+/// the folder over and over).
 ///
 /// The series is looked through, and its pictures decoded and scaled to the box, on a worker
 /// thread of the pane's own, one job at a time; the window's thread only shows what a job found.
