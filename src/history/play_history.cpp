@@ -234,38 +234,35 @@ bool PlayHistory::open(Check check) {
 }
 
 bool PlayHistory::addSession(const PlaySession& session) {
-    if (m_db == nullptr && !open())
-        return false;
-    Statement insert(m_db, "INSERT INTO games (key, last_path, plays, seconds, last_played)"
-                           " VALUES (?1, ?2, 1, ?3, ?4) ON CONFLICT(key) DO UPDATE SET"
-                           " plays = plays + 1, seconds = seconds + excluded.seconds,"
-                           " last_played = max(coalesce(last_played, 0), excluded.last_played),"
-                           " last_path = excluded.last_path");
-    if (!insert.prepared())
-        return fail("cannot record the play session");
-    insert.bind(1, session.key);
-    insert.bind(2, session.romPath);
-    insert.bind(3, PlaySession::CountedSeconds(session.seconds));
-    insert.bind(4, session.started.toSecsSinceEpoch());
-    if (insert.step() != SQLITE_DONE)
-        return fail("cannot record the play session");
-    return true;
+    return writeSession("INSERT INTO games (key, last_path, plays, seconds, last_played)"
+                        " VALUES (?1, ?2, 1, ?3, ?4) ON CONFLICT(key) DO UPDATE SET"
+                        " plays = plays + 1, seconds = seconds + excluded.seconds,"
+                        " last_played = max(coalesce(last_played, 0), excluded.last_played),"
+                        " last_path = excluded.last_path",
+                        session, PlaySession::CountedSeconds(session.seconds),
+                        "cannot record the play session");
 }
 
 bool PlayHistory::addSessionTime(const PlaySession& session, qint64 seconds) {
+    return writeSession("INSERT INTO games (key, last_path, plays, seconds, last_played)"
+                        " VALUES (?1, ?2, 1, ?3, ?4) ON CONFLICT(key) DO UPDATE SET"
+                        " seconds = seconds + excluded.seconds",
+                        session, seconds, "cannot record the play time");
+}
+
+bool PlayHistory::writeSession(const char* upsert, const PlaySession& session, qint64 seconds,
+                               const char* what) {
     if (m_db == nullptr && !open())
         return false;
-    Statement insert(m_db, "INSERT INTO games (key, last_path, plays, seconds, last_played)"
-                           " VALUES (?1, ?2, 1, ?3, ?4) ON CONFLICT(key) DO UPDATE SET"
-                           " seconds = seconds + excluded.seconds");
+    Statement insert(m_db, upsert);
     if (!insert.prepared())
-        return fail("cannot record the play time");
+        return fail(what);
     insert.bind(1, session.key);
     insert.bind(2, session.romPath);
     insert.bind(3, seconds);
     insert.bind(4, session.started.toSecsSinceEpoch());
     if (insert.step() != SQLITE_DONE)
-        return fail("cannot record the play time");
+        return fail(what);
     return true;
 }
 

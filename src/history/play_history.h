@@ -108,6 +108,10 @@ private:
     bool prepareSchema();
     bool exec(const char* sql);
     bool fail(const char* what);
+    /// Runs `upsert`, an insert of one session's row (key, path, seconds, start as ?1 to ?4)
+    /// that updates the row already there; `what` names the change in an error.
+    bool writeSession(const char* upsert, const PlaySession& session, qint64 seconds,
+                      const char* what);
 
     QString m_path;
     QString m_error;
